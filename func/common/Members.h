@@ -1,0 +1,200 @@
+// Reading the members of an inbound message.
+//
+// A message's keys are described once, in a constant table; Scan() walks the
+// parsed object's members a single time and finds each one's place in the
+// table through a small hash built at compile time, so a message costs one
+// pass over its members instead of one hash look-up per key. The readers
+// then apply json-c's own conversions, which the protocol relies on:
+// json_object_get_int truncates doubles, scans numeric strings and gives 0
+// for anything else; json_object_get_string gives a non-string's JSON text.
+//
+// A member that is absent or JSON null counts as absent: its reader returns
+// the default, or leaves the field as it was.
+#ifndef APROTOCOL_MEMBERS_H
+#define APROTOCOL_MEMBERS_H
+
+#include <json-c/json.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "AProtocol.h"
+
+namespace aprot {
+
+namespace detail {
+
+constexpr unsigned KeyHash(const char *k, std::size_t len) {
+    return static_cast<unsigned>(len * 31u + static_cast<unsigned char>(k[0]) * 7u +
+                                 static_cast<unsigned char>(k[len / 2]) * 3u + static_cast<unsigned char>(k[len - 1]));
+}
+
+constexpr std::size_t SlotsFor(std::size_t n) {
+    std::size_t s = 8;
+    while (s < n * 4) s *= 2;
+    return s;
+}
+
+}  // namespace detail
+
+// N keys, each found by Find() in a handful of instructions.
+template <std::size_t N>
+class Keys {
+public:
+    static constexpr std::size_t kSlots = detail::SlotsFor(N);
+
+    template <class... S>
+    constexpr explicit Keys(const S &...names) : key_{std::string_view(names)...}, slot_{} {
+        static_assert(sizeof...(S) == N, "key count");
+        for (std::size_t i = 0; i < N; ++i) {
+            std::size_t h = detail::KeyHash(key_[i].data(), key_[i].size()) & (kSlots - 1);
+            while (slot_[h] != 0) h = (h + 1) & (kSlots - 1);
+            slot_[h] = static_cast<unsigned char>(i + 1);
+        }
+    }
+
+    // Index of `k` (of length `len`) in the table, or -1.
+    int Find(const char *k, std::size_t len) const {
+        if (len == 0) return -1;
+        std::size_t h = detail::KeyHash(k, len) & (kSlots - 1);
+        while (unsigned s = slot_[h]) {
+            const std::string_view &c = key_[s - 1];
+            if (c.size() == len && std::memcmp(c.data(), k, len) == 0) return static_cast<int>(s - 1);
+            h = (h + 1) & (kSlots - 1);
+        }
+        return -1;
+    }
+
+    constexpr std::string_view operator[](std::size_t i) const { return key_[i]; }
+    static constexpr std::size_t size() { return N; }
+
+private:
+    std::string_view key_[N];
+    unsigned char slot_[kSlots];
+};
+
+template <class... S>
+Keys(const S &...) -> Keys<sizeof...(S)>;
+
+// Calls visit(index, value) for every member of `obj` whose key is in `keys`
+// and whose value is not JSON null. Does nothing when `obj` is not an object.
+template <std::size_t N, class Visit>
+inline void ForEachMember(json_object *obj, const Keys<N> &keys, Visit &&visit) {
+    if (!json_object_is_type(obj, json_type_object)) return;
+    for (lh_entry *e = lh_table_head(json_object_get_object(obj)); e; e = lh_entry_next(e)) {
+        json_object *v = static_cast<json_object *>(lh_entry_v(e));
+        if (v == nullptr) continue;
+        const char *k = static_cast<const char *>(lh_entry_k(e));
+        const int i = keys.Find(k, std::strlen(k));
+        if (i >= 0) visit(static_cast<std::size_t>(i), v);
+    }
+}
+
+// The values of `keys` in table order; NULL where a member is absent.
+template <std::size_t N>
+struct Members {
+    json_object *v[N];
+    json_object *operator[](std::size_t i) const { return v[i]; }
+};
+
+template <std::size_t N>
+inline Members<N> Scan(json_object *obj, const Keys<N> &keys) {
+    Members<N> m{};
+    ForEachMember(obj, keys, [&m](std::size_t i, json_object *v) { m.v[i] = v; });
+    return m;
+}
+
+// ---- readers with defaults -----------------------------------------------
+
+inline int Int(json_object *v, int dflt) { return v ? json_object_get_int(v) : dflt; }
+// A flag: 1 when the member's integer is non-zero.
+inline int Flag(json_object *v, int dflt) { return v ? (json_object_get_int(v) != 0) : dflt; }
+inline double Double(json_object *v, double dflt) { return v ? json_object_get_double(v) : dflt; }
+inline float Float(json_object *v, float dflt) { return v ? static_cast<float>(json_object_get_double(v)) : dflt; }
+// The member's text (a non-string's JSON text), or `dflt`.
+inline const char *Text(json_object *v, const char *dflt) { return v ? json_object_get_string(v) : dflt; }
+
+// ---- storing a member into a record field --------------------------------
+// Each overload converts as the field's type says; an absent member never
+// reaches them, so fields keep their defaults.
+
+inline void Store(int32_t &f, json_object *v) { f = json_object_get_int(v); }
+// Unsigned fields keep the int's 32-bit two's-complement pattern.
+inline void Store(uint32_t &f, json_object *v) { f = static_cast<uint32_t>(json_object_get_int(v)); }
+// Narrow fields keep the low 16 or 8 bits of the int.
+inline void Store(int16_t &f, json_object *v) {
+    f = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(json_object_get_int(v)) & 0xffffu));
+}
+inline void Store(uint8_t &f, json_object *v) { f = static_cast<uint8_t>(static_cast<uint32_t>(json_object_get_int(v)) & 0xffu); }
+inline void Store(bool &f, json_object *v) { f = json_object_get_int(v) != 0; }
+inline void Store(float &f, json_object *v) { f = static_cast<float>(json_object_get_double(v)); }
+inline void Store(double &f, json_object *v) { f = json_object_get_double(v); }
+// Fixed-capacity text: at most N-1 bytes and a NUL, cut on a byte.
+template <std::size_t N>
+inline void Store(char (&f)[N], json_object *v) {
+    if (const char *s = json_object_get_string(v)) ZtStrlcpy(f, s, static_cast<unsigned int>(N));
+}
+inline void Store(std::string &f, json_object *v) {
+    if (const char *s = json_object_get_string(v)) f.assign(s);
+}
+
+// ---- records described as tables -----------------------------------------
+// A record's members as a table of (key, field) pairs:
+//
+//   static const Fields<tagSTGuideInfo, 27> kTbt{
+//       {{"Type", Field<&tagSTGuideInfo::uType>}, {"CurRoadName", Field<...>}, ...}};
+//   Fill(root, rec, kTbt);
+
+template <class R>
+using Setter = void (*)(R &, json_object *);
+
+template <class>
+struct MemberOf;
+template <class R, class T>
+struct MemberOf<T R::*> {
+    using Record = R;
+};
+
+// The setter of one field, made from its member pointer.
+template <auto M>
+void Field(typename MemberOf<decltype(M)>::Record &r, json_object *v) {
+    Store(r.*M, v);
+}
+
+template <class R>
+struct FieldEntry {
+    const char *key;
+    Setter<R> set;
+};
+
+template <class R, std::size_t N>
+class Fields {
+public:
+    constexpr Fields(const FieldEntry<R> (&entries)[N]) : Fields(entries, std::make_index_sequence<N>{}) {}
+
+    void Fill(json_object *obj, R &rec) const {
+        ForEachMember(obj, keys_, [&](std::size_t i, json_object *v) { set_[i](rec, v); });
+    }
+
+private:
+    template <std::size_t... I>
+    constexpr Fields(const FieldEntry<R> (&e)[N], std::index_sequence<I...>)
+        : keys_(e[I].key...), set_{e[I].set...} {}
+
+    Keys<N> keys_;
+    Setter<R> set_[N];
+};
+
+// Stores every member of `obj` named in `fields` into `rec`.
+template <class R, std::size_t N>
+inline void Fill(json_object *obj, R &rec, const Fields<R, N> &fields) {
+    fields.Fill(obj, rec);
+}
+
+}  // namespace aprot
+
+#endif

@@ -1,0 +1,71 @@
+// Shared test helpers: taking builder results apart and watching the log.
+#ifndef APROTOCOL_TEST_SUPPORT_H
+#define APROTOCOL_TEST_SUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "AProtocol.h"
+#include "AllocHook.h"
+#include "HostServices.h"
+
+// What a builder returned: the text, the block's size (0 when unknown) and
+// whether every byte behind the text up to the block's end is zero.
+struct Built {
+    bool null = true;
+    std::string text;
+    std::size_t block = 0;
+    bool zerosBehind = true;
+};
+
+// Takes ownership of `p` (frees it). Call inside an allochook::Scope to learn
+// the block size.
+Built TakeBuilt(char *p);
+
+// Runs `build` once with allocation recording on and returns its result.
+template <class F>
+Built Build(F &&build) {
+    allochook::Scope scope;
+    return TakeBuilt(build());
+}
+
+// Calls `build` with the 1st, 2nd, ... allocation failing until it succeeds;
+// each failing run must return NULL and leave nothing allocated. Returns the
+// number of allocations the builder made. Skips when hooks are unavailable.
+template <class F>
+long ExpectNullOnEveryAllocationFailure(F &&build) {
+    if (!allochook::Available()) return -1;
+    for (long n = 1; n < 10000; ++n) {
+        allochook::Start();
+        allochook::FailNth(n);
+        char *p = build();
+        const bool injected = allochook::Failures() > 0;
+        if (!injected) {
+            allochook::Stop();
+            std::free(p);
+            return n - 1;
+        }
+        EXPECT_EQ(p, nullptr) << "allocation " << n << " failed but the builder returned a text: " << (p ? p : "");
+        std::free(p);
+        EXPECT_EQ(allochook::Live(), 0) << "allocation " << n << " failed and something stayed allocated";
+        allochook::Stop();
+    }
+    ADD_FAILURE() << "builder never succeeded";
+    return -1;
+}
+
+// A fixture that records the log and resets every callback slot it was told
+// about between tests.
+class LogTest : public ::testing::Test {
+protected:
+    aphost::RecordingSink log;
+    std::vector<std::string> Lines() const { return log.Texts(); }
+    // The one line logged, failing the test when there is not exactly one.
+    std::string OnlyLine() const;
+    int OnlyLevel() const;
+};
+
+#endif
