@@ -63,6 +63,8 @@ char *BuildTemplate(int id, const char *templ, std::size_t block, std::initializ
         }
     }
 
+    if (first || next != values.end()) return nullptr;
+
     const std::size_t size = len + 1 > block ? len + 1 : block;
     char *out = static_cast<char *>(std::malloc(size));
     if (out == nullptr) return nullptr;
