@@ -18,4 +18,16 @@ char *AProtocolSingleQuery(int id) {
 
 
 /* >>> section lifecycle */
+namespace {
+AProtocolNaviOperateNotifyRcvCb g_cbNaviOperateRcv = nullptr;
+}  // namespace
+
+char *AProtocolNaviOperateNotify(int type) { return BuildTemplate(catalogue::kOut<40900>, {type}); }
+
+void AProtocolNaviOperateNotifyRcvCbReg(AProtocolNaviOperateNotifyRcvCb cb) { Register(g_cbNaviOperateRcv, cb); }
+
+// Operation reports write no log line, with or without a callback.
+int AProtocolNaviOperateNotifyRcv(ENaviOpeType_ type, int ret) {
+    return DeliverResult(g_cbNaviOperateRcv, Rcv::Silent(), -1, NoLog, type, ret);
+}
 /* <<< section lifecycle */

@@ -27,12 +27,126 @@ json_object *FindId(json_object *root) {
 
 /* >>> section vehicle */
 namespace {
-void DecodeUuidRequest(json_object *) {}
-void DecodeGpsTime(json_object *) {}
-void DecodeSysTimeRequest(json_object *) {}
-void DecodeNetworkSetting(json_object *) {}
-void DecodeAutoVersion(json_object *) {}
-int ParaseLocData(int, json_object *) { return 1; }
+
+// 30000 and 30101 carry nothing but their identifier.
+void DecodeUuidRequest(json_object *) { AProtocolUUIDReqResponse(); }
+void DecodeSysTimeRequest(json_object *) { AProtocolSysTimeRcvResponse(); }
+
+void DecodeGpsTime(json_object *root) {
+    static constexpr Keys kKeys{"GpsValid", "Year", "Month", "Day", "Hour", "Minute", "Second"};
+    const auto m = Scan(root, kKeys);
+    tagSTGpsTime t{};
+    // Narrowed to the fields' widths: the low 16 or 8 bits.
+    if (m[1]) Store(t.n16Year, m[1]);
+    if (m[2]) Store(t.u8Month, m[2]);
+    if (m[3]) Store(t.u8Day, m[3]);
+    if (m[4]) Store(t.u8Hour, m[4]);
+    if (m[5]) Store(t.u8Minute, m[5]);
+    if (m[6]) Store(t.u8Second, m[6]);
+    AProtocolGPSTimeRcv(Flag(m[0], 0), &t);
+}
+
+void DecodeNetworkSetting(json_object *root) {
+    static constexpr Keys kKeys{"WifiOpenReq"};
+    const auto m = Scan(root, kKeys);
+    if (m[0] == nullptr) return;  // no request without the key
+    AProtocolNetworkSetResponse(Flag(m[0], 0));
+}
+
+void DecodeAutoVersion(json_object *root) {
+    static const Fields<tagSTAutoVersion, 3> kVersion{{
+        {"Channel", Field<&tagSTAutoVersion::szChannel>},
+        {"SoftVer", Field<&tagSTAutoVersion::szSoftVer>},
+        {"DataVer", Field<&tagSTAutoVersion::szDataVer>},
+    }};
+    tagSTAutoVersion v{};
+    Fill(root, v, kVersion);
+    // Only the data version ends at its first line.
+    if (char *nl = std::strchr(v.szDataVer, '\n')) *nl = '\0';
+    AProtocolAutoVersionRcv(&v);
+}
+
+// ---- positioning, 30600-30699 ----------------------------------------------
+
+void DecodeNmea(json_object *root) {
+    static constexpr Keys kKeys{"Ret", "NmeaData"};
+    const auto m = Scan(root, kKeys);
+    const int ret = Int(m[0], -1);
+    // The text points into the document, which outlives the handler.
+    AProtocolNemaRcv(ret, ret == 0 ? Text(m[1], nullptr) : nullptr);
+}
+
+void DecodeSatellites(json_object *root) {
+    static constexpr Keys kKeys{"Ret", "38dbCnt", "40dbCnt", "Data"};
+    static const Fields<tagSTSatlliteData, 3> kSatellite{{
+        {"Type", Field<&tagSTSatlliteData::n32Type>},
+        {"Number", Field<&tagSTSatlliteData::n32Number>},
+        {"CNo", Field<&tagSTSatlliteData::n32CNo>},
+    }};
+    constexpr int kEntries = static_cast<int>(sizeof(tagSTSatlliteInfo::stData) / sizeof(tagSTSatlliteData));
+    const auto m = Scan(root, kKeys);
+    const int ret = Int(m[0], -1);
+    if (ret != 0) {
+        AProtocolSatlliteInfoRcv(ret, nullptr);
+        return;
+    }
+    tagSTSatlliteInfo info{};
+    if (m[1]) Store(info.n32Cnt38db, m[1]);
+    if (m[2]) Store(info.n32Cnt40db, m[2]);
+    // A "Data" that is not an array is an empty list. An element that is not
+    // an object keeps its place as a zero entry, so entry i is element i.
+    if (json_object_is_type(m[3], json_type_array)) {
+        const std::size_t n = json_object_array_length(m[3]);
+        const int count = n < static_cast<std::size_t>(kEntries) ? static_cast<int>(n) : kEntries;
+        for (int i = 0; i < count; ++i)
+            Fill(json_object_array_get_idx(m[3], static_cast<std::size_t>(i)), info.stData[i], kSatellite);
+        info.n32Total = count;
+    }
+    AProtocolSatlliteInfoRcv(0, &info);
+}
+
+void DecodeDeadReckoning(json_object *root) {
+    static constexpr Keys kKeys{"Ret",      "GroyRoll",  "GroyPitch",   "GroyYaw",      "AcceRoll",
+                                "AccePitch", "AcceYaw",  "InstallRoll", "InstallPitch", "InstallYaw"};
+    static constexpr Setter<tagSTDrInfo> kSet[] = {
+        Field<&tagSTDrInfo::f64GroyRoll>,    Field<&tagSTDrInfo::f64GroyPitch>,    Field<&tagSTDrInfo::f64GroyYaw>,
+        Field<&tagSTDrInfo::f32AcceRoll>,    Field<&tagSTDrInfo::f32AccePitch>,    Field<&tagSTDrInfo::f32AcceYaw>,
+        Field<&tagSTDrInfo::f64InstallRoll>, Field<&tagSTDrInfo::f64InstallPitch>, Field<&tagSTDrInfo::f64InstallYaw>,
+    };
+    static_assert(sizeof kSet / sizeof kSet[0] + 1 == kKeys.size(), "one setter per key after Ret");
+    // One pass for "Ret" and the nine values together.
+    const auto m = Scan(root, kKeys);
+    const int ret = Int(m[0], -1);
+    if (ret != 0) {
+        AProtocolDrInfoRcv(ret, nullptr);
+        return;
+    }
+    tagSTDrInfo dr{};
+    for (std::size_t i = 0; i + 1 < kKeys.size(); ++i)
+        if (m[i + 1]) kSet[i](dr, m[i + 1]);
+    AProtocolDrInfoRcv(0, &dr);
+}
+
+int ParaseLocData(int id, json_object *root) {
+    switch (id) {
+        case 30600: DecodeNmea(root); break;
+        case 30603: DecodeSatellites(root); break;
+        case 30604: DecodeDeadReckoning(root); break;
+        case 30605: {
+            static constexpr Keys kKeys{"Time"};
+            AProtocolGpsValidTimeRcv(Int(Scan(root, kKeys)[0], 0));
+            break;
+        }
+        case 30606: {
+            static constexpr Keys kKeys{"Speed"};
+            AProtocolSpeedRcv(Float(Scan(root, kKeys)[0], 0.0f));
+            break;
+        }
+        default: break;  // 30601, 30602, 30607-30699: no message
+    }
+    return 1;
+}
+
 }  // namespace
 /* <<< section vehicle */
 
@@ -40,22 +154,148 @@ int ParaseLocData(int, json_object *) { return 1; }
 
 
 /* >>> section lifecycle */
+#include <cstdlib>
+#include <new>
+
 namespace {
-void DecodeNaviText(json_object *) {}
-void DecodeMuteState(json_object *) {}
-void DecodeQuerySysVolum(json_object *) {}
-void DecodeNaviVolum(json_object *) {}
-void DecodeForeGroundStatus(json_object *) {}
-void DecodeForeGroundRequest(json_object *) {}
-void DecodeResolutionChange(json_object *) {}
-void DecodeQueryAccount(json_object *) {}
-void DecodeUnreg(json_object *) {}
-void DecodeAccountInfo(json_object *) {}
-void DecodeLogout(json_object *) {}
-void DecodeUnBind(json_object *) {}
-void DecodeRegister(json_object *) {}
-void DecodeHeartBeat(json_object *) {}
-void DecodeNaviOperate(json_object *) {}
+
+// ---- sound and volume (30201-30204) ----
+
+void DecodeNaviText(json_object *root) {
+    static constexpr Keys kKeys{"SoundText"};
+    const auto m = Scan(root, kKeys);
+    // Only a prompt that is there is spoken; a number arrives as its text.
+    if (m[0] != nullptr) AProtocolNaviTextRcvResponse(json_object_get_string(m[0]));
+}
+
+void DecodeMuteState(json_object *root) {
+    static constexpr Keys kKeys{"MuteState"};
+    AProtocolMuteStateRcv(Int(Scan(root, kKeys)[0], -1));
+}
+
+void DecodeQuerySysVolum(json_object *) { AProtocolNaviQuerySysVolum(); }
+
+void DecodeNaviVolum(json_object *root) {
+    static constexpr Keys kKeys{"CurLevel", "TotalLevel"};
+    const auto m = Scan(root, kKeys);
+    AProtocolNaviVolumRcv(Int(m[0], 0), Int(m[1], 0));
+}
+
+// ---- foreground, display area, heartbeat, operations (30700-30703, 309xx) ----
+
+void DecodeForeGroundStatus(json_object *root) {
+    static constexpr Keys kKeys{"Status", "Ret"};
+    const auto m = Scan(root, kKeys);
+    AProtocolNaviForeGroundStatusRcv(Int(m[0], -1), Int(m[1], 0));
+}
+
+void DecodeForeGroundRequest(json_object *root) {
+    static constexpr Keys kKeys{"ForeGroundReq"};
+    if (json_object *v = Scan(root, kKeys)[0]) AProtocolNaviForeGroundResponse(json_object_get_int(v));
+}
+
+// The application writes the inbound keys in lower case ("Left" is not read).
+const Fields<tagSTGResolution, 4> kResolution{{
+    {"left", Field<&tagSTGResolution::n32Left>},
+    {"top", Field<&tagSTGResolution::n32Top>},
+    {"width", Field<&tagSTGResolution::n32Width>},
+    {"height", Field<&tagSTGResolution::n32Height>},
+}};
+
+void DecodeResolutionChange(json_object *root) {
+    static constexpr Keys kKeys{"Ret"};
+    // Success unless the application says 0.
+    const int ret = Flag(Scan(root, kKeys)[0], 1);
+    tagSTGResolution r;
+    Fill(root, r, kResolution);
+    AProtocolResolutionChangeRcv(ret, &r);
+}
+
+void DecodeHeartBeat(json_object *root) {
+    static constexpr Keys kKeys{"HeartBeat"};
+    if (json_object *v = Scan(root, kKeys)[0]) AProtocolHeartBeatRcv(json_object_get_int(v));
+}
+
+void DecodeNaviOperate(json_object *root) {
+    static constexpr Keys kKeys{"OpeType", "Ret"};
+    const auto m = Scan(root, kKeys);
+    AProtocolNaviOperateNotifyRcv(static_cast<ENaviOpeType_>(Int(m[0], E_NAVI_OPE_TYPE_UNKNOWN)), Int(m[1], 0));
+}
+
+// ---- accounts (30704-30709) ----
+
+void DecodeQueryAccount(json_object *) { AProtocolNaviQueryAccountRcv(); }
+
+void DecodeUnreg(json_object *root) {
+    static constexpr Keys kKeys{"Ret"};
+    AProtocolUnregRcv(Flag(Scan(root, kKeys)[0], 0));
+}
+
+void CopyText(std::string &to, json_object *v) {
+    if (v != nullptr) Store(to, v);
+}
+
+// Frees the decoded image once the handler is done with it, however the
+// handler leaves (the callback is the host's code).
+struct ImageRelease {
+    tagSTGVelaAccountInfo &info;
+    ~ImageRelease() {
+        std::free(info.pImageData);
+        info.pImageData = nullptr;
+    }
+};
+
+void DecodeAccountInfo(json_object *root) {
+    enum { kAutoAccount, kName, kImage, kImageSize, kBindSuccess, kTrigger };
+    static constexpr Keys kKeys{"AutoAccount", "Name", "Image", "ImageSize", "BindSuccess", "Trigger"};
+    const auto m = Scan(root, kKeys);
+    tagSTGVelaAccountInfo info;
+    // Out of memory while copying the texts: the message is dropped rather
+    // than delivered with a text missing, and nothing escapes the dispatcher.
+    try {
+        CopyText(info.strAutoAccount, m[kAutoAccount]);
+        CopyText(info.strName, m[kName]);
+    } catch (const std::bad_alloc &) {
+        return;
+    }
+    ImageRelease release{info};
+    // The stated size goes to the decoder as it is; the decoder decides what
+    // it means.
+    if (const char *image = Text(m[kImage], nullptr))
+        G_base64Decode(image, Int(m[kImageSize], 0), &info.pImageData, &info.un32ImageSize);
+    if (m[kBindSuccess] != nullptr) info.bBindSuccess = json_object_get_int(m[kBindSuccess]) != 0;
+    if (m[kTrigger] != nullptr) info.eTrigger = json_object_get_int(m[kTrigger]);
+    AProtocolAccountInfoRcv(&info);
+}
+
+void DecodeLogout(json_object *root) {
+    static constexpr Keys kKeys{"Ret", "Account"};
+    const auto m = Scan(root, kKeys);
+    std::string account;
+    try {
+        CopyText(account, m[1]);
+    } catch (const std::bad_alloc &) {
+        return;  // dropped, as above
+    }
+    AProtocolLogoutRcv(Int(m[0], 0), account);
+}
+
+void DecodeUnBind(json_object *root) {
+    static constexpr Keys kKeys{"AutoAccount", "CarAccount"};
+    const auto m = Scan(root, kKeys);
+    std::string autoAccount, carAccount;
+    try {
+        CopyText(autoAccount, m[0]);
+        CopyText(carAccount, m[1]);
+    } catch (const std::bad_alloc &) {
+        return;  // dropped, as above
+    }
+    // The car's account comes first.
+    AProtocolUnBindRcv(carAccount, autoAccount);
+}
+
+void DecodeRegister(json_object *) { AProtocolRegisterRcv(); }
+
 }  // namespace
 /* <<< section lifecycle */
 
