@@ -1,5 +1,7 @@
 // Vehicle and system state reports, the application's requests for facts the
 // head unit holds, and positioning data.
+#include <cstring>
+
 #include "AProtocol.h"
 #include "common/Catalogue.h"
 #include "common/Receive.h"
@@ -7,8 +9,205 @@
 
 using namespace aprot;
 
+// ---- vehicle and system state reports -------------------------------------
+
+char *AProtocolUUIDNotify(const char *uuid) {
+    if (uuid == nullptr) return nullptr;
+    // Counting stops at 65: a runaway text is refused without being walked.
+    if (strnlen(uuid, 65) > 64) {
+        Log(8)("Vela Snd UUID Failed : Length Beyond 64");
+        return nullptr;
+    }
+    // With a text and matching values, NULL can only mean the block failed.
+    char *msg = BuildTemplate(catalogue::kOut<40000>, {uuid});
+    if (msg == nullptr) Log(8)("Vela Snd UUID Failed : Memory Malloc");
+    return msg;
+}
+
+char *AProtocolIllumiStatusNotify(int illumiStatus) {
+    return BuildTemplate(catalogue::kOut<40001>, {illumiStatus});
+}
+
+char *AProtocolOilStatusNotify(int alert, float percent, float dtg, float crusingDis) {
+    // The text puts "Percent" before "Alert".
+    return BuildTemplate(catalogue::kOut<40002>, {percent, alert, dtg, crusingDis});
+}
+
+char *AProtocolCarStatNotify(int status) { return BuildTemplate(catalogue::kOut<40003>, {0, status}); }
+
+char *AProtocolUDiskInfoNotify(const tagSTUDiskInfo *info) {
+    if (info == nullptr) return nullptr;
+    // The path is read within its array even when the caller left no NUL.
+    char path[sizeof info->szMountPath + 1];
+    const std::size_t n = strnlen(info->szMountPath, sizeof info->szMountPath);
+    std::memcpy(path, info->szMountPath, n);
+    path[n] = '\0';
+    return BuildTemplate(catalogue::kOut<40004>, {static_cast<int>(info->bReady), info->n32DiskType, path,
+                                                  info->n32TotalSize, info->n32FreeSize});
+}
+
+char *AProtocolCarNumberNotify(const std::string &carNumber) {
+    if (carNumber.size() > 63) return nullptr;
+    // A NUL inside would cut the car number short in the text.
+    if (std::memchr(carNumber.data(), '\0', carNumber.size()) != nullptr) return nullptr;
+    return BuildTemplate(catalogue::kOut<40009>, {carNumber.c_str()});
+}
+
+char *AProtocolSysTimeNotify(int sysTime) { return BuildTemplate(catalogue::kOut<40100>, {sysTime}); }
+
+char *AProtocolLanguageChange(int lang) { return BuildTemplate(catalogue::kOut<40105>, {lang}); }
+
+char *AProtocolSpeedNotify(float speed, int timeStamp) {
+    return BuildTemplate(catalogue::kOut<40106>, {speed, timeStamp});
+}
+
+char *AProtocolGroyAngleNotify(const tagSTGroyAngle *angle) {
+    if (angle == nullptr) return nullptr;
+    return BuildTemplate(catalogue::kOut<40107>,
+                         {angle->n32Valid, angle->f64YawAngle, angle->f64PitchAngle, angle->f64RollAngle});
+}
+
+char *AProtocolHardKeyPub(int keyId, int state) { return BuildTemplate(catalogue::kOut<40701>, {keyId, state}); }
+
 char *AProtocolFactoryResetReq(void) { return AProtocolSingleQuery(40101); }
 char *AProtocolNaviRunStatusReq(void) { return AProtocolSingleQuery(40902); }
+
+// ---- requests from the navigation application -----------------------------
+
+namespace {
+AProtocolUUIDReqResponseCb g_cbUuidReqResponse = nullptr;
+AProtocolUDiskInfoReqResponseCb g_cbUDiskInfoReqResponse = nullptr;
+AProtocolSysTimeRcvResponseCb g_cbSysTimeReqResponse = nullptr;
+AProtocolNetworkSetResponseCb g_cbNetWorkSettingResponse = nullptr;
+AProtocolAutoVersionRcvCb g_cbAutoVersionRcv = nullptr;
+}  // namespace
+
+void AProtocolUUIDReqCbReg(AProtocolUUIDReqResponseCb cb) { Register(g_cbUuidReqResponse, cb); }
+void AProtocolUDiskInfoReqCbReg(AProtocolUDiskInfoReqResponseCb cb) { Register(g_cbUDiskInfoReqResponse, cb); }
+void AProtocolSysTimeReqResponseCbReg(AProtocolSysTimeRcvResponseCb cb) { Register(g_cbSysTimeReqResponse, cb); }
+void AProtocolNetworkSetResponseCbReg(AProtocolNetworkSetResponseCb cb) { Register(g_cbNetWorkSettingResponse, cb); }
+void AProtocolAutoVersionRcvReg(AProtocolAutoVersionRcvCb cb) { Register(g_cbAutoVersionRcv, cb); }
+
+void AProtocolUUIDReqResponse(void) { Deliver(g_cbUuidReqResponse, Rcv::Silent(), NoLog); }
+
+int AProtocolUDiskInfoReqResponse(void) { return Deliver(g_cbUDiskInfoReqResponse, Rcv::Silent(), NoLog) ? 0 : 2; }
+
+void AProtocolSysTimeRcvResponse(void) {
+    Deliver(g_cbSysTimeReqResponse, Rcv("NaviReqSysTime"), [] { Log(1)("Vela Rcv NaviReqSysTime Ok"); });
+}
+
+void AProtocolNetworkSetResponse(int open) {
+    Deliver(
+        g_cbNetWorkSettingResponse, Rcv("Open NetWork Setting"), [] { Log(1)("Vela Rcv Open NetWork Setting Ok"); },
+        open);
+}
+
+void AProtocolAutoVersionRcv(const tagSTAutoVersion *version) {
+    Deliver(
+        g_cbAutoVersionRcv, Rcv("AutoVersion"),
+        [&] {
+            const char *soft = version ? version->szSoftVer : "";
+            const char *data = version ? version->szDataVer : "";
+            const char *channel = version ? version->szChannel : "";
+            Log(8)("Vela Rcv AutoVersion Ok : soft(%s),data(%s),channel(%s)", soft, data, channel);
+        },
+        version);
+}
+
+// ---- positioning data -----------------------------------------------------
+
+char *AProtocolNmeaReq(int open) { return BuildTemplate(catalogue::kOut<40600>, {open}); }
+char *AProtocolSatlliteInfoReq(int open) { return BuildTemplate(catalogue::kOut<40602>, {open}); }
+char *AProtocolDrInfoReq(int open) { return BuildTemplate(catalogue::kOut<40603>, {open}); }
 char *AProtocolGpsTimeReq(void) { return AProtocolSingleQuery(40104); }
 char *AProtocolGpsValidTimeReq(void) { return AProtocolSingleQuery(40604); }
 char *AProtocolSpeedReq(void) { return AProtocolSingleQuery(40605); }
+
+namespace {
+AProtocolGPSTimeRcvCb g_cbGpsTimeSyncRcv = nullptr;
+AProtocolNemaRcvCb g_cbNmeaDtaRcv = nullptr;
+AProtocolSatlliteInfoRcvCb g_cbSatilliteRcv = nullptr;
+AProtocolDrInfoRcvCb g_cbDrInfoRcv = nullptr;
+AProtocolGpsValidTimeRcvCb g_cbGpsValidTimeRcv = nullptr;
+AProtocolSpeedRcvCb g_cbSpeedRcv = nullptr;
+}  // namespace
+
+void AProtocolGPSTimeRcvCbReg(AProtocolGPSTimeRcvCb cb) { Register(g_cbGpsTimeSyncRcv, cb); }
+void AProtocolNemaRcvReg(AProtocolNemaRcvCb cb) { Register(g_cbNmeaDtaRcv, cb); }
+void AProtocolSatlliteInfoRcvReg(AProtocolSatlliteInfoRcvCb cb) { Register(g_cbSatilliteRcv, cb); }
+void AProtocolDrInfoRcvReg(AProtocolDrInfoRcvCb cb) { Register(g_cbDrInfoRcv, cb); }
+void AProtocolGPsValidTimeRcvReg(AProtocolGpsValidTimeRcvCb cb) { Register(g_cbGpsValidTimeRcv, cb); }
+void AProtocolSpeedRcvReg(AProtocolSpeedRcvCb cb) { Register(g_cbSpeedRcv, cb); }
+
+void AProtocolGPSTimeRcv(int valid, const tagSTGpsTime *time) {
+    Deliver(
+        g_cbGpsTimeSyncRcv, Rcv("GpsTime"),
+        [&] {
+            if (time == nullptr) {
+                Log(2)("Vela Rcv GpsTime Ok : Valid(%d)", valid);
+                return;
+            }
+            Log(2)("Vela Rcv GpsTime Ok : Valid(%d), (%d-%d-%d-%d-%d-%d)", valid, static_cast<int>(time->n16Year),
+                   static_cast<int>(time->u8Month), static_cast<int>(time->u8Day), static_cast<int>(time->u8Hour),
+                   static_cast<int>(time->u8Minute), static_cast<int>(time->u8Second));
+        },
+        valid, time);
+}
+
+void AProtocolNemaRcv(int ret, const char *nmea) {
+    Deliver(
+        g_cbNmeaDtaRcv, Rcv("Nema"),
+        [&] {
+            if (nmea != nullptr)
+                Log(8)("Vela Rcv Nema Ok : (%s)", nmea);
+            else
+                Log(8)("Vela Rcv Nema Ok : (%d)", ret);
+        },
+        ret, nmea);
+}
+
+void AProtocolSatlliteInfoRcv(int ret, const tagSTSatlliteInfo *info) {
+    Deliver(
+        g_cbSatilliteRcv, Rcv("SatlliteInfo"),
+        [&] {
+            if (info == nullptr) {
+                Log(2)("Vela Rcv SatlliteInfo Ok : Ret(%d)", ret);
+                return;
+            }
+            Log(2)("Vela Rcv SatlliteInfo Ok : Ret(%d),Total(%d),38db(%d),40db(%d)", ret, info->n32Total,
+                   info->n32Cnt38db, info->n32Cnt40db);
+            // Every entry, the zero ones beyond n32Total too.
+            for (const tagSTSatlliteData &s : info->stData)
+                Log(2)("Type(%d),Num(%d),SNR(%d)", s.n32Type, s.n32Number, s.n32CNo);
+        },
+        ret, info);
+}
+
+void AProtocolDrInfoRcv(int ret, const tagSTDrInfo *info) {
+    Deliver(
+        g_cbDrInfoRcv, Rcv("DrInfo"),
+        [&] {
+            if (info == nullptr) {
+                Log(2)("Vela Rcv DrInfo Ok : Ret(%d)", ret);
+                return;
+            }
+            // Pitch before roll in every triple, unlike the record's order.
+            Log(2)("Vela Rcv DrInfo Ok : Ret(%d),GroyP(%f),GroyR(%f),GroyY(%f),AceX(%f),AceY(%f),AceZ(%f),"
+                   "AngleX(%f),AngleY(%f),AngleZ(%f)",
+                   ret, info->f64GroyPitch, info->f64GroyRoll, info->f64GroyYaw,
+                   static_cast<double>(info->f32AccePitch), static_cast<double>(info->f32AcceYaw),
+                   static_cast<double>(info->f32AcceRoll), info->f64InstallPitch, info->f64InstallRoll,
+                   info->f64InstallYaw);
+        },
+        ret, info);
+}
+
+void AProtocolGpsValidTimeRcv(int time) {
+    Deliver(
+        g_cbGpsValidTimeRcv, Rcv("GpsValidTime"), [&] { Log(8)("Vela Rcv GpsValidTime Ok : (%d)", time); }, time);
+}
+
+void AProtocolSpeedRcv(float speed) {
+    Deliver(
+        g_cbSpeedRcv, Rcv("Speed"), [&] { Log(8)("Vela Rcv Speed Ok : %f", static_cast<double>(speed)); }, speed);
+}
