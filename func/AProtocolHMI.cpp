@@ -156,4 +156,22 @@ int AProtocolRegisterRcv(void) {
 
 
 /* >>> section searchmap */
+// The peer expects the blank before "ForceRepalace" (kept in the catalogue).
+char *AProtocolAddFavorite(int favType, int forceReplace) {
+    return BuildTemplate(catalogue::kOut<40304>, {favType, forceReplace});
+}
+
+char *AProtocolCancleAddFarvorite(int favType) { return BuildTemplate(catalogue::kOut<40305>, {favType}); }
+
+namespace {
+AProtocolAddFavoriteRcvCb g_cbAddFavouriteRcv = nullptr;
+}  // namespace
+
+void AProtocolAddFavoriteCbReg(AProtocolAddFavoriteRcvCb cb) { Register(g_cbAddFavouriteRcv, cb); }
+
+int AProtocolAddFavoriteRcv(int result) {
+    Deliver(g_cbAddFavouriteRcv, Rcv("AddFavorite"), [&] { Log(1)("Vela Rcv AddFavorite OK : Result(%d)", result); },
+            result);
+    return 0;
+}
 /* <<< section searchmap */

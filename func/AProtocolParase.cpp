@@ -303,10 +303,131 @@ void DecodeRegister(json_object *) { AProtocolRegisterRcv(); }
 
 
 /* >>> section searchmap */
+#include <new>
+#include <string>
+#include <vector>
+
 namespace {
-void DecodeSearchResult(int, json_object *) {}
-void DecodeRouteSearchResult(json_object *) {}
-int ParaseMap(int, json_object *) { return 1; }
+
+// The dispatcher's own list: the handler gets a copy of it (and the callback
+// a further one). When memory runs out while a list or a text is copied the
+// message is dropped whole, before or instead of its callback: never
+// delivered in part, nothing left allocated.
+void DecodeSearchResult(int id, json_object *root) {
+    static constexpr Keys kKeys{"Ret", "Data"};
+    const auto m = Scan(root, kKeys);
+    try {
+        std::vector<tagSTPoiInfo> list;
+        ParseSearchResult(m[1], list);
+        AProtocolSearchResultRcv(Int(m[0], 0), list, id == 30500 ? 0 : 1);
+    } catch (const std::bad_alloc &) {
+    }
+}
+
+void DecodeRouteSearchResult(json_object *root) {
+    static constexpr Keys kKeys{"Ret", "SearchType", "Data"};
+    const auto m = Scan(root, kKeys);
+    try {
+        std::vector<tagSTPoiInfo> list;
+        ParseSearchResult(m[2], list);
+        AProtocolRouteSearchResultRcv(Int(m[0], 0), Int(m[1], 99), list);
+    } catch (const std::bad_alloc &) {
+    }
+}
+
+// 30300: "Ret" and the record in one pass over the members.
+struct CppMessage {
+    int32_t ret = 0;
+    tagSTCppInfo info;
+};
+template <auto M>
+void InInfo(CppMessage &msg, json_object *v) {
+    Store(msg.info.*M, v);
+}
+// "Lon" and "Lat" are integers: json-c cuts a real number to its integer part.
+constexpr Fields<CppMessage, 9> kCpp{{
+    {"Ret", Field<&CppMessage::ret>},
+    {"Lon", InInfo<&tagSTCppInfo::f32Lon>},
+    {"Lat", InInfo<&tagSTCppInfo::f32Lat>},
+    {"Addr", InInfo<&tagSTCppInfo::szAddr>},
+    {"Tel", InInfo<&tagSTCppInfo::szTel>},
+    {"PoiName", InInfo<&tagSTCppInfo::szName>},
+    {"Province", InInfo<&tagSTCppInfo::szProvince>},
+    {"City", InInfo<&tagSTCppInfo::szCity>},
+    {"District", InInfo<&tagSTCppInfo::szDistrict>},
+}};
+
+void DecodeCppInfo(json_object *root) {
+    CppMessage msg;
+    Fill(root, msg, kCpp);
+    AProtocolCppInfoRcv(msg.ret, &msg.info);
+}
+
+void DecodeZoomMap(json_object *root) {
+    static constexpr Keys kKeys{"Zoom", "Ret", "Scale"};
+    const auto m = Scan(root, kKeys);
+    AProtocolZoomMapResponse(Flag(m[0], 0), Flag(m[1], 0), Flag(m[2], 0));
+}
+
+void DecodeOverViewSwitch(json_object *root) {
+    static constexpr Keys kKeys{"Ret"};
+    AProtocolOverViewSwitchRcv(Int(Scan(root, kKeys)[0], 0));
+}
+
+void DecodeGoToMap(json_object *root) {
+    static constexpr Keys kKeys{"Ret", "FunctionId"};
+    const auto m = Scan(root, kKeys);
+    AProtocolGoToMapRcv(Int(m[1], -1), Flag(m[0], 0));
+}
+
+void DecodeFuncOnOff(json_object *root) {
+    static constexpr Keys kKeys{"FunctionId", "Ret"};
+    const auto m = Scan(root, kKeys);
+    AProtocolFuncOnOffResponse(Int(m[0], -1), Int(m[1], 5));
+}
+
+void DecodeFavorite(json_object *root) {
+    static constexpr Keys kKeys{"Ret", "FunctionId", "Data"};
+    const auto m = Scan(root, kKeys);
+    try {
+        std::vector<tagSTPoiInfo> list;
+        ParseSearchResult(m[2], list);
+        AProtocolFavoriteRcv(Int(m[0], 0), Int(m[1], -1), list);
+    } catch (const std::bad_alloc &) {
+    }
+}
+
+void DecodeMapScaleStatus(json_object *root) {
+    static constexpr Keys kKeys{"ScaleStatus"};
+    AProtocolMapScaleStatusRcv(Int(Scan(root, kKeys)[0], -1));
+}
+
+void DecodeCurCityName(json_object *root) {
+    static constexpr Keys kKeys{"CurCityName"};
+    const char *text = Text(Scan(root, kKeys)[0], "");
+    try {
+        const std::string name(text ? text : "");
+        AProtocolCurCityNameRcv(name);
+    } catch (const std::bad_alloc &) {
+    }
+}
+
+// 30302, 30304 and 30310-30399 are accepted and ignored.
+int ParaseMap(int id, json_object *root) {
+    switch (id) {
+        case 30300: DecodeCppInfo(root); break;
+        case 30301: DecodeZoomMap(root); break;
+        case 30303: DecodeOverViewSwitch(root); break;
+        case 30305: DecodeGoToMap(root); break;
+        case 30306: DecodeFuncOnOff(root); break;
+        case 30307: DecodeFavorite(root); break;
+        case 30308: DecodeMapScaleStatus(root); break;
+        case 30309: DecodeCurCityName(root); break;
+        default: break;
+    }
+    return 1;
+}
+
 }  // namespace
 /* <<< section searchmap */
 

@@ -7,6 +7,149 @@
 using namespace aprot;
 
 /* >>> section searchmap */
+#include <cstring>
+#include <type_traits>
+
+namespace {
+
+// A text field read up to its first NUL but never past its array: one that
+// fills the array without a NUL goes out as the array's bytes.
+template <std::size_t N>
+class BoundedText {
+public:
+    explicit BoundedText(const char (&field)[N]) : text_(field) {
+        if (std::memchr(field, '\0', N) == nullptr) {
+            std::memcpy(copy_, field, N);
+            copy_[N] = '\0';
+            text_ = copy_;
+        }
+    }
+    const char *get() const { return text_; }
+
+private:
+    const char *text_;
+    char copy_[N + 1];
+};
+
+}  // namespace
+
+char *AProtocolKeyWordSearchReq(const tagSTKeyWordSearchInfo *info) {
+    if (info == nullptr) return nullptr;
+    const BoundedText keyWord(info->szKeyWord);
+    const BoundedText city(info->szSearchCity);
+    return JsonMessage(40500)
+        .Text("KeyWord", keyWord.get())
+        .Double("Lon", info->f32Lon)
+        .Double("Lat", info->f32Lat)
+        .Int("ResultCnt", info->n32ResultCnt)
+        .Text("SearchCity", city.get())
+        .Finish();
+}
+
+char *AProtocolAroundSearchReq(const tagSTAroundSearchInfo *info) {
+    if (info == nullptr) return nullptr;
+    const BoundedText poiName(info->szPoiName);
+    const BoundedText city(info->szSearchCity);
+    // The application reads the count before the sort type.
+    return JsonMessage(40501)
+        .Text("PoiName", poiName.get())
+        .Double("CarLon", info->f32CarLon)
+        .Double("CarLat", info->f32CarLat)
+        .Double("SearchCenterLon", info->f32SearchCenterLon)
+        .Double("SearchCenterLat", info->f32SearchCenterLat)
+        .Int("Range", info->n32Range)
+        .Int("ResultCnt", info->n32ResultCnt)
+        .Int("SortType", info->n32SortType)
+        .Text("SearchCity", city.get())
+        .Finish();
+}
+
+char *AProtocolRouteSearchReq(const tagSTRouteSearchInfo *info) {
+    if (info == nullptr) return nullptr;
+    return JsonMessage(40502)
+        .Int("SearchType", info->n32SearchType)
+        .Double("Lon", info->f32Lon)
+        .Double("Lat", info->f32Lat)
+        .Int("ResultCnt", info->n32ResultCnt)
+        .Finish();
+}
+
+// ---- search results ---------------------------------------------------------
+
+static_assert(std::is_trivially_copyable_v<tagSTPoiInfo> && std::is_trivially_default_constructible_v<tagSTPoiInfo>,
+              "a place is copied bytewise");
+
+namespace {
+
+AProtocolSearchResultRcvCb g_cbPoiSearchResultRcv = nullptr;
+AProtocolRouteSearchResultRcvCb g_cbRouteSearchResultRcv = nullptr;
+
+// The members of one place; "ShowLon", "ShowLat" and the rest are not read.
+constexpr Fields<tagSTPoiInfo, 7> kPoi{{
+    {"Lon", Field<&tagSTPoiInfo::f32Lon>},
+    {"Lat", Field<&tagSTPoiInfo::f32Lat>},
+    {"Distance", Field<&tagSTPoiInfo::n32Dis>},
+    {"PoiName", Field<&tagSTPoiInfo::szName>},
+    {"PoiId", Field<&tagSTPoiInfo::strPoiId>},
+    {"PoiAddr", Field<&tagSTPoiInfo::szAddr>},
+    {"PoiTel", Field<&tagSTPoiInfo::szTel>},
+}};
+
+// One line per place, labelled by the search, through the handler's `log`.
+void LogPlaces(const Log &log, const char *label, const std::vector<tagSTPoiInfo> &list) {
+    for (const tagSTPoiInfo &p : list)
+        log("Vela Rcv %s Ok : Lon(%f),Lat(%f),ShowLon(%f),ShowLat(%f),Dis(%d),Addr(%s),Name(%s),Rename(%s),Tel(%s),"
+               "PoiId(%s)",
+               label, static_cast<double>(p.f32Lon), static_cast<double>(p.f32Lat), static_cast<double>(p.f32ShowLon),
+               static_cast<double>(p.f32ShowLat), static_cast<int>(p.n32Dis), p.szAddr, p.szName, p.szReName, p.szTel,
+               p.strPoiId);
+}
+
+}  // namespace
+
+void ParseSearchResult(json_object *data, std::vector<tagSTPoiInfo> &list) {
+    if (!json_object_is_type(data, json_type_array)) return;  // NULL included
+    const std::size_t n = json_object_array_length(data);
+    if (n == 0) return;
+    // Reserving up front: no reallocation while filling, and an allocation
+    // failure leaves the list as it was.
+    list.reserve(list.size() + n);
+    for (std::size_t i = 0; i < n; ++i) {
+        json_object *e = json_object_array_get_idx(data, i);
+        if (!json_object_is_type(e, json_type_object)) continue;  // not a place
+        tagSTPoiInfo &p = list.emplace_back();                   // all zero
+        kPoi.Fill(e, p);
+    }
+}
+
+void AProtocolSearchResultRcvCbReg(AProtocolSearchResultRcvCb cb) { Register(g_cbPoiSearchResultRcv, cb); }
+
+void AProtocolSearchResultRcv(int ret, std::vector<tagSTPoiInfo> list, int kind) {
+    const char *label = kind == 0 ? "KeyWordSearch" : kind == 1 ? "ARoundSearch" : "";
+    Deliver(
+        g_cbPoiSearchResultRcv, Rcv(label),
+        [&] {
+            if (list.empty())
+                Log(1)("Vela Rcv %s Ok : Error(%d)", label, ret);
+            else
+                LogPlaces(Log(4), label, list);
+        },
+        ret, list);
+}
+
+void AProtocolRouteSearchResultRcvCbReg(AProtocolRouteSearchResultRcvCb cb) { Register(g_cbRouteSearchResultRcv, cb); }
+
+void AProtocolRouteSearchResultRcv(int ret, int searchType, std::vector<tagSTPoiInfo> list) {
+    Deliver(
+        g_cbRouteSearchResultRcv, Rcv("RouteSearch"),
+        [&] {
+            if (list.empty())
+                Log(1)("Vela Rcv RouteSearch Ok : Error(%d)", ret);
+            else
+                LogPlaces(Log(4), "RouteSearch", list);
+        },
+        ret, searchType, list);
+}
 /* <<< section searchmap */
 
 

@@ -671,7 +671,9 @@ APROTOCOL_API char *AProtocolExScreenViewModeSetNotify(int type, int viewMode); 
 APROTOCOL_API char *AProtocolExScreenCarPosSetNotify(int type, int carPos);     /* 40008 "Type","CarPos", 64 bytes */
 APROTOCOL_API char *AProtocolCurCityNameReq(void);    /* 40309 */
 
-/* 30300: "Ret" (0) and the record. Returns 1, or 0 without a callback. */
+/* 30300: "Ret" (0) and the record. Returns 1, or 0 without a callback. The
+ * Ok line shows every field by name, in record order. A NULL record (only
+ * the host can pass one) logs as zeros and empty texts and is passed on. */
 typedef void (*AProtocolCppInfoRcvCb)(int ret, const tagSTCppInfo *info);
 APROTOCOL_API void AProtocolCppInfoRcvCbReg(AProtocolCppInfoRcvCb cb);
 APROTOCOL_API int AProtocolCppInfoRcv(int ret, const tagSTCppInfo *info);
