@@ -12,6 +12,19 @@ char *AProtocolSingleQuery(int id) {
 }
 
 /* >>> section guidance */
+namespace {
+AProtocolNaviStatRcvCb g_cbNaviStatRcv = nullptr;
+}  // namespace
+
+void AProtocolNaviStatRcvCbReg(AProtocolNaviStatRcvCb cb) { Register(g_cbNaviStatRcv, cb); }
+
+// The status is whatever int arrived, -1 for a message without one.
+int AProtocolNaviStatRcv(ENaviStatus_ status, int second) {
+    Deliver(g_cbNaviStatRcv, Rcv("NaviStatus"),
+            [&] { Log(1)("Vela Rcv NaviStatus Ok : stat(%d),dir(%d)", static_cast<int>(status), second); }, status,
+            second);
+    return 0;
+}
 /* <<< section guidance */
 
 

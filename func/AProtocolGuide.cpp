@@ -1,16 +1,272 @@
 // Route guidance: destinations and routes, guidance information, parking
 // payment, and the CPP information of the map.
+#include <cstddef>
+#include <cstring>
+
 #include "AProtocol.h"
 #include "common/Catalogue.h"
+#include "common/JsonBuilder.h"
 #include "common/Receive.h"
 #include "common/TemplateBuilder.h"
 
 using namespace aprot;
 
+namespace {
+
+// A record's text field read up to its first NUL but never past its array:
+// the host fills these records, and one that fills an array without a NUL
+// must not make us read the bytes behind it.
+template <std::size_t N>
+class GuideText {
+public:
+    explicit GuideText(const char (&field)[N]) {
+        const void *nul = std::memchr(field, '\0', N);
+        const std::size_t n = nul ? static_cast<std::size_t>(static_cast<const char *>(nul) - field) : N;
+        std::memcpy(text_, field, n);
+        text_[n] = '\0';
+    }
+    const char *get() const { return text_; }
+
+private:
+    char text_[N + 1];
+};
+
+AProtocolDestSetResultResponseCb g_cbDestSetRcv = nullptr;
+AProtocolGoHomeRcvCb g_funcGoHomeRcv = nullptr;
+AProtocolGoOfficeRcvCb g_funcGoOfficeRcv = nullptr;
+AProtocolPoiInfoRcvCb g_funcPoiInfoRcv = nullptr;
+AProtocolHomeCompanySettingRcvCb g_funcHomeCompanySetting = nullptr;
+AProtocolPoiLabelRcvCb g_funcPoiLabelRcv = nullptr;
+AProtocolRoutePreferSeRcvCb g_cbRoutePreferSetting = nullptr;
+AProtocolTBTNotifyCb g_funcTBTRcv = nullptr;
+AProtocolGuidRemainResultCb g_funcGuidRemainRcv = nullptr;
+AProtocolLastMileInfoRcvCb g_funcLastMileRcv = nullptr;
+AProtocolParkPayInfoRcvCb g_funcParkPayInfoRcv = nullptr;
+
+// A handler given a NULL record by the host: there is nothing to log or pass
+// on, so the callback is not called.
+bool RefuseNullRecord(const void *record, bool registered, const char *words,
+                      const char *file = __builtin_FILE(), int line = __builtin_LINE()) {
+    if (record != nullptr || !registered) return false;
+    Log(8, file, line)("Vela Rcv %s Failed : Info is Null", words);
+    return true;
+}
+
+}  // namespace
+
+// ---- destinations and routes ----------------------------------------------
+
+char *AProtocolDestSetReq(const tagSTGPoiDestInfo *info) {
+    if (info == nullptr) return nullptr;
+    const GuideText name(info->Name);
+    const GuideText poiId(info->PoiId);
+    const GuideText addr(info->Addr);
+    const GuideText typeCode(info->TypeCode);
+    return JsonMessage(40400)
+        .Text("PoiName", name.get())
+        .Double("Lon", info->Lon)
+        .Double("Lat", info->Lat)
+        .Text("PoiId", poiId.get())
+        .Double("ShowLon", info->ShowLon)
+        .Double("ShowLat", info->ShowLat)
+        .Int("MidWay", info->MidWay ? 1 : 0)
+        .Int("RoutingPolicy", info->Policy)
+        .Int("PoiType", info->PoiType)
+        .Text("Addr", addr.get())
+        .Text("TypeCode", typeCode.get())
+        .Int("IsGuide", 1)
+        .Int("Dev", info->CoordType)
+        .Finish();
+}
+
+char *AProtocolPoiImportReq(const tagSTGPoiDestInfo *info, int selector) {
+    if (info == nullptr) return nullptr;
+    const GuideText name(info->Name);
+    const GuideText poiId(info->PoiId);
+    JsonMessage m(selector != 0 ? 40412 : 40408);
+    m.Double("Lon", info->Lon)
+        .Double("Lat", info->Lat)
+        .Double("ShowLon", info->ShowLon)
+        .Double("ShowLat", info->ShowLat)
+        .Int("RoutingPolicy", info->Policy)
+        .Int("PoiType", info->PoiType);
+    if (name.get()[0] != '\0') m.Text("PoiName", name.get());
+    if (poiId.get()[0] != '\0') m.Text("PoiId", poiId.get());
+    return m.Finish();
+}
+
+char *AProtocolGoHomeReq(int isGuide) { return BuildTemplate(catalogue::kOut<40402>, {isGuide}); }
+char *AProtocolGoOfficeReq(int isGuide) { return BuildTemplate(catalogue::kOut<40403>, {isGuide}); }
+char *AProtocolRepalceMidWayPoints(int replace) { return BuildTemplate(catalogue::kOut<40410>, {replace}); }
+char *AProtocolRoutePreferSet(int prefer) { return BuildTemplate(catalogue::kOut<40413>, {prefer}); }
 char *AProtocolCancelGuideReq(void) { return AProtocolSingleQuery(40401); }
-char *AProtocolGuideRemainReq(void) { return AProtocolSingleQuery(40404); }
 char *AProtocolHomeCompanySettingReq(void) { return AProtocolSingleQuery(40405); }
+
+void AProtocolDestSetRcvCbReg(AProtocolDestSetResultResponseCb cb) { Register(g_cbDestSetRcv, cb); }
+void AProtocolGoHomeRcvCbReg(AProtocolGoHomeRcvCb cb) { Register(g_funcGoHomeRcv, cb); }
+void AProtocolGoOfficeRcvCbReg(AProtocolGoOfficeRcvCb cb) { Register(g_funcGoOfficeRcv, cb); }
+void AProtocolPoiInfoRcvCbReg(AProtocolPoiInfoRcvCb cb) { Register(g_funcPoiInfoRcv, cb); }
+void AProtocolHomeCompanySettingRcvCbReg(AProtocolHomeCompanySettingRcvCb cb) {
+    Register(g_funcHomeCompanySetting, cb);
+}
+void AProtocolPoiLabelRcvCbReg(AProtocolPoiLabelRcvCb cb) { Register(g_funcPoiLabelRcv, cb); }
+void AProtocolRoutePreferSetRcvCbReg(AProtocolRoutePreferSeRcvCb cb) { Register(g_cbRoutePreferSetting, cb); }
+
+int AProtocolDestSetResultResponse(uint32_t code) {
+    // Compared as unsigned: every negative code is an error code too.
+    Deliver(g_cbDestSetRcv, Rcv("SetDest"),
+            [&] {
+                if (code == 1u) {
+                    Log(1)("Vela Rcv SetDest Ok : (%d)", static_cast<int>(code));
+                } else if (code > 1u) {
+                    Log(8)("Vela Rcv SetDest Failed : ErrCode(%d)", static_cast<int>(code));
+                }
+            },
+            static_cast<int>(code));
+    return 0;
+}
+
+int AProtocolGoHomeRcv(int ret) {
+    Deliver(g_funcGoHomeRcv, Rcv("GoHome"), [&] { Log(1)("Vela Rcv GoHome Ok : (%d)", ret); }, ret);
+    return 1;
+}
+
+int AProtocolGoOfficeRcv(int ret) {
+    Deliver(g_funcGoOfficeRcv, Rcv("GoOffice"), [&] { Log(1)("Vela Rcv GoOffice Ok : (%d)", ret); }, ret);
+    return 1;
+}
+
+int AProtocolPoiInfoRcv(const tagSTGPoiDestInfo *info) {
+    if (RefuseNullRecord(info, g_funcPoiInfoRcv != nullptr, "PoiInfo")) return 0;
+    return Deliver(g_funcPoiInfoRcv, Rcv("PoiInfo"),
+                   [&] {
+                       const GuideText name(info->Name);
+                       const GuideText poiId(info->PoiId);
+                       const GuideText addr(info->Addr);
+                       const GuideText typeCode(info->TypeCode);
+                       Log(1)("Vela Rcv PoiInfo Ok : Name(%s),Lat(%f),Lon(%f),ShowLat(%f),ShowLon(%f),Policy(%d),"
+                              "MidWay(%d),PoiId(%s),Addr(%s), \t\t\t\t   TypeCode(%s),PoiType(%d),CoordType(%d)",
+                              name.get(), static_cast<double>(info->Lat), static_cast<double>(info->Lon),
+                              static_cast<double>(info->ShowLat), static_cast<double>(info->ShowLon), info->Policy,
+                              info->MidWay ? 1 : 0, poiId.get(), addr.get(), typeCode.get(), info->PoiType,
+                              info->CoordType);
+                   },
+                   info)
+               ? 1
+               : 0;
+}
+
+int AProtocolHomeCompanySettingRcv(int setting) {
+    return Deliver(g_funcHomeCompanySetting, Rcv("HomeCompanySetting"),
+                   [&] { Log(1)("Vela Rcv HomeCompanySetting Ok : (%d)", setting); }, setting)
+               ? 1
+               : 0;
+}
+
+int AProtocolPoiLabelRcv(int label) {
+    return Deliver(g_funcPoiLabelRcv, Rcv("PoiLabel"), [&] { Log(1)("Vela Rcv PoiLabel Ok : (%d)", label); }, label)
+               ? 1
+               : 0;
+}
+
+int AProtocolRoutePreferSeRcv(int ret, int err) {
+    return Deliver(g_cbRoutePreferSetting, Rcv("RoutePreferSe"),
+                   [&] { Log(1)("Vela Rcv RoutePreferSe Ok : n32Ret(%d), eErr(%d)", ret, err); }, ret, err)
+               ? 1
+               : 0;
+}
+
+// ---- guidance information ---------------------------------------------------
+
+char *AProtocolGuideRemainReq(void) { return AProtocolSingleQuery(40404); }
+
+void AProtocolTBTRcvCbReg(AProtocolTBTNotifyCb cb) { Register(g_funcTBTRcv, cb); }
+void AProtocolGuidRemainRcvCbReg(AProtocolGuidRemainResultCb cb) { Register(g_funcGuidRemainRcv, cb); }
+void AProtocolLastMileInfoRcvCbReg(AProtocolLastMileInfoRcvCb cb) { Register(g_funcLastMileRcv, cb); }
+
+int AProtocolTBTNotify(const tagSTGuideInfo *info) {
+    if (RefuseNullRecord(info, g_funcTBTRcv != nullptr, "TBT")) return 0;
+    return Deliver(g_funcTBTRcv, Rcv("TBT"),
+                   [&] {
+                       const tagSTGuideInfo &r = *info;
+                       // The unsigned fields print as %d: their int pattern.
+                       auto d = [](uint32_t v) { return static_cast<int>(v); };
+                       Log(2)("Vela Rcv TBT Ok : uType(%d),szCurRoadName(%s),szNextRoadName(%s),u32SapaDistance(%d),"
+                              "u32SapaType(%d), \t\t\t\t   u32CameraDstance(%d),u32CameraType(%d),u32CameraSpeed(%d),"
+                              "u32CameraIndex(%d),u32TurnId(%d), \t\t\t\t   u32TotalRemainDis(%d),"
+                              "u32TotalArrivalTime(%d),u32SegmentRemainDis(%d),u32SegmentArrivalTime(%d), \t\t\t\t   "
+                              "u32CarDirection(%d),u32LimitedSpeed(%d),u32SegmentNum(%d),u32CurPointNum(%d),"
+                              "u32Roung_About_Num(%d), \t\t\t\t   u32TotalAllDis(%d),u32TotalAllTime(%d),"
+                              "u32CarSpeed(%d),u32TrafficLightNum(%d),u32SapaNum(%d), \t\t\t\t   szSapaName(%s),"
+                              "u32CurRoadType(%d),bArriveStatus(%d)",
+                              d(r.uType), r.szCurRoadName.c_str(), r.szNextRoadName.c_str(), d(r.u32SapaDistance),
+                              d(r.u32SapaType), d(r.u32CameraDstance), d(r.u32CameraType), d(r.u32CameraSpeed),
+                              d(r.u32CameraIndex), d(r.u32TurnId), d(r.u32TotalRemainDis), d(r.u32TotalArrivalTime),
+                              d(r.u32SegmentRemainDis), d(r.u32SegmentArrivalTime), d(r.u32CarDirection),
+                              d(r.u32LimitedSpeed), d(r.u32SegmentNum), d(r.u32CurPointNum), d(r.u32Roung_About_Num),
+                              d(r.u32TotalAllDis), d(r.u32TotalAllTime), d(r.u32CarSpeed), d(r.u32TrafficLightNum),
+                              d(r.u32SapaNum), r.szSapaName.c_str(), d(r.u32CurRoadType), r.bArriveStatus ? 1 : 0);
+                   },
+                   info)
+               ? 1
+               : 0;
+}
+
+int AProtocolGuidRemainResult(int flag, const tagSTGuideInfo *info) {
+    if (RefuseNullRecord(info, g_funcGuidRemainRcv != nullptr, "GuidRemain")) return 0;
+    return Deliver(g_funcGuidRemainRcv, Rcv("GuidRemain"),
+                   [&] {
+                       Log(1)("Vela Rcv GuidRemain Ok : u32TotalRemainDis(%d),u32TotalArrivalTime(%d)",
+                              static_cast<int>(info->u32TotalRemainDis), static_cast<int>(info->u32TotalArrivalTime));
+                   },
+                   flag, info)
+               ? 1
+               : 0;
+}
+
+int AProtocolLastMileInfoRcv(const tagSTGLastMileInfo *info) {
+    if (RefuseNullRecord(info, g_funcLastMileRcv != nullptr, "LastMileInfo")) return 0;
+    return Deliver(g_funcLastMileRcv, Rcv("LastMileInfo"),
+                   [&] {
+                       const GuideText name(info->strName);
+                       Log(1)("Vela Rcv LastMileInfo Ok : strName(%s),Lat(%f),Lon(%f),IsEncrypt(%d)", name.get(),
+                              static_cast<double>(info->Lat), static_cast<double>(info->Lon), info->IsEncrypt ? 1 : 0);
+                   },
+                   info)
+               ? 1
+               : 0;
+}
+
+// ---- parking payment --------------------------------------------------------
+
 char *AProtocolCancelPayByNoPasswdReq(void) { return AProtocolSingleQuery(40411); }
+
+void AProtocolParkPayInfoRcvCbReg(AProtocolParkPayInfoRcvCb cb) { Register(g_funcParkPayInfoRcv, cb); }
+
+int AProtocolParkPayInfoRcv(const tagSTGPackPayInfo *info) {
+    if (RefuseNullRecord(info, g_funcParkPayInfoRcv != nullptr, "ParkPayInfo")) return 0;
+    return Deliver(g_funcParkPayInfoRcv, Rcv("ParkPayInfo"),
+                   [&] {
+                       const tagSTGPackPayInfo &r = *info;
+                       // The stay time is printed before the date, unlike the record's order.
+                       Log(1)("Vela Rcv ParkPayInfo Ok : eParkMode(%d),strParkName(%s),strTitle(%s),strContent(%s),"
+                              "bIsPayByNoPasswd(%d), \t\t\t\t   f32TotalFee(%f),f32UnPayFee(%f),un32StayTime(%d),"
+                              "Year(%d),Mon(%d),Day(%d),Hour(%d),Minute(%d),Second(%d), \t\t\t\t   ",
+                              r.eParkMode, r.strParkName.c_str(), r.strTitle.c_str(), r.strContent.c_str(),
+                              r.bIsPayByNoPasswd ? 1 : 0, static_cast<double>(r.f32TotalFee),
+                              static_cast<double>(r.f32UnPayFee), static_cast<int>(r.un32StayTime),
+                              static_cast<int>(r.Year), static_cast<int>(r.Mon), static_cast<int>(r.Day),
+                              static_cast<int>(r.Hour), static_cast<int>(r.Minute), static_cast<int>(r.Second));
+                       int i = 0;
+                       for (const tagSTGBtnTips &b : r.vecBtnTips) {
+                           Log(1)("Vela Rcv ParkPayInfo Button[%d] : eType(%d),strContent(%s)", i++, b.eType,
+                                  b.strContent.c_str());
+                       }
+                   },
+                   info)
+               ? 1
+               : 0;
+}
 
 /* >>> section searchmap */
 char *AProtocolGetCppReq(int show) { return BuildTemplate(catalogue::kOut<40300>, {show}); }

@@ -71,7 +71,7 @@ void DecodeAutoVersion(json_object *root) {
 void DecodeNmea(json_object *root) {
     static constexpr Keys kKeys{"Ret", "NmeaData"};
     const auto m = Scan(root, kKeys);
-    const int ret = Int(m[0], -1);
+    const int ret = Int(m[0], 0);
     // The text points into the document, which outlives the handler.
     AProtocolNemaRcv(ret, ret == 0 ? Text(m[1], nullptr) : nullptr);
 }
@@ -85,7 +85,7 @@ void DecodeSatellites(json_object *root) {
     }};
     constexpr int kEntries = static_cast<int>(sizeof(tagSTSatlliteInfo::stData) / sizeof(tagSTSatlliteData));
     const auto m = Scan(root, kKeys);
-    const int ret = Int(m[0], -1);
+    const int ret = Int(m[0], 0);
     if (ret != 0) {
         AProtocolSatlliteInfoRcv(ret, nullptr);
         return;
@@ -116,7 +116,7 @@ void DecodeDeadReckoning(json_object *root) {
     static_assert(sizeof kSet / sizeof kSet[0] + 1 == kKeys.size(), "one setter per key after Ret");
     // One pass for "Ret" and the nine values together.
     const auto m = Scan(root, kKeys);
-    const int ret = Int(m[0], -1);
+    const int ret = Int(m[0], 0);
     if (ret != 0) {
         AProtocolDrInfoRcv(ret, nullptr);
         return;
@@ -435,8 +435,201 @@ int ParaseMap(int id, json_object *root) {
 
 
 /* >>> section guidance */
+#include <new>
+
+#include "common/Log.h"
+
 namespace {
-int ParaseGuideInfo(int, json_object *) { return 1; }
+namespace guide {
+
+// Copying a message's texts can run out of memory. The message is then
+// dropped with a failure line: an exception leaving AProtocolParase would
+// cross the host's C interface and leave the parsed document allocated.
+template <class F>
+bool Decoded(const char *words, F &&decode, const char *file = __builtin_FILE(), int line = __builtin_LINE()) {
+    try {
+        decode();
+        return true;
+    } catch (const std::bad_alloc &) {
+        Log(8, file, line)("Vela Rcv %s Failed : Memory Malloc", words);
+        return false;
+    }
+}
+
+// ---- destinations and routes (30400-30403, 30406, 30411, 30413, 30414) ----
+
+// 30400, 30402, 30403: one "Ret", and no message without it.
+json_object *Ret(json_object *root) {
+    static constexpr Keys kKeys{"Ret"};
+    return Scan(root, kKeys)[0];
+}
+
+void DestSetResult(json_object *root) {
+    if (json_object *ret = Ret(root)) AProtocolDestSetResultResponse(static_cast<uint32_t>(json_object_get_int(ret)));
+}
+
+void GoHome(json_object *root) {
+    if (json_object *ret = Ret(root)) AProtocolGoHomeRcv(json_object_get_int(ret));
+}
+
+void GoOffice(json_object *root) {
+    if (json_object *ret = Ret(root)) AProtocolGoOfficeRcv(json_object_get_int(ret));
+}
+
+// "MidWay", "TypeCode", "Dev" and "CoordType" are not read: those fields keep
+// their defaults.
+constexpr Fields<tagSTGPoiDestInfo, 9> kPoiInfo{{
+    {"PoiName", Field<&tagSTGPoiDestInfo::Name>},
+    {"Lon", Field<&tagSTGPoiDestInfo::Lon>},
+    {"Lat", Field<&tagSTGPoiDestInfo::Lat>},
+    {"ShowLon", Field<&tagSTGPoiDestInfo::ShowLon>},
+    {"ShowLat", Field<&tagSTGPoiDestInfo::ShowLat>},
+    {"RoutingPolicy", Field<&tagSTGPoiDestInfo::Policy>},
+    {"PoiId", Field<&tagSTGPoiDestInfo::PoiId>},
+    {"PoiAddr", Field<&tagSTGPoiDestInfo::Addr>},
+    {"PoiType", Field<&tagSTGPoiDestInfo::PoiType>},
+}};
+
+void PoiInfo(json_object *root) {
+    tagSTGPoiDestInfo rec;
+    Fill(root, rec, kPoiInfo);
+    AProtocolPoiInfoRcv(&rec);
+}
+
+void HomeCompanySetting(json_object *root) {
+    static constexpr Keys kKeys{"Setting"};
+    AProtocolHomeCompanySettingRcv(Int(Scan(root, kKeys)[0], -1));
+}
+
+void PoiLabel(json_object *root) {
+    static constexpr Keys kKeys{"PoiLabel"};
+    AProtocolPoiLabelRcv(Int(Scan(root, kKeys)[0], -1));
+}
+
+void RoutePrefer(json_object *root) {
+    static constexpr Keys kKeys{"Ret", "Err"};
+    const auto m = Scan(root, kKeys);
+    AProtocolRoutePreferSeRcv(Int(m[0], 0), Int(m[1], 0));
+}
+
+// ---- guidance information (30404, 30408-30410) -----------------------------
+
+void GuidRemain(json_object *root) {
+    static constexpr Keys kKeys{"Ret", "RemainTime", "RemainDis"};
+    const auto m = Scan(root, kKeys);
+    if (m[0] == nullptr) return;
+    tagSTGuideInfo rec;  // empty strings: nothing to allocate
+    if (m[1]) Store(rec.u32TotalArrivalTime, m[1]);
+    if (m[2]) Store(rec.u32TotalRemainDis, m[2]);
+    AProtocolGuidRemainResult(Flag(m[0], 0), &rec);
+}
+
+void NaviStat(json_object *root) {
+    static constexpr Keys kKeys{"NaviInfoMessage", "NaviInfo"};
+    const auto m = Scan(root, kKeys);
+    // ENaviStatus_ has int as its fixed type: every int is a value of it.
+    AProtocolNaviStatRcv(static_cast<ENaviStatus_>(Int(m[0], -1)), Int(m[1], 0));
+}
+
+// Seven keys are not spelled like their fields.
+constexpr Fields<tagSTGuideInfo, 27> kTbt{{
+    {"Type", Field<&tagSTGuideInfo::uType>},
+    {"CurRoadName", Field<&tagSTGuideInfo::szCurRoadName>},
+    {"NextRoadName", Field<&tagSTGuideInfo::szNextRoadName>},
+    {"u32SapaDistance", Field<&tagSTGuideInfo::u32SapaDistance>},
+    {"u32SapaType", Field<&tagSTGuideInfo::u32SapaType>},
+    {"u32CameraDstance", Field<&tagSTGuideInfo::u32CameraDstance>},
+    {"u32CameraType", Field<&tagSTGuideInfo::u32CameraType>},
+    {"u32CameraSpeed", Field<&tagSTGuideInfo::u32CameraSpeed>},
+    {"u32CameraIndex", Field<&tagSTGuideInfo::u32CameraIndex>},
+    {"TurnId", Field<&tagSTGuideInfo::u32TurnId>},
+    {"u32TotalRemainDis", Field<&tagSTGuideInfo::u32TotalRemainDis>},
+    {"u32TotalArrivalTime", Field<&tagSTGuideInfo::u32TotalArrivalTime>},
+    {"NextDis", Field<&tagSTGuideInfo::u32SegmentRemainDis>},
+    {"u32SegmentArrivalTime", Field<&tagSTGuideInfo::u32SegmentArrivalTime>},
+    {"u32CarDirection", Field<&tagSTGuideInfo::u32CarDirection>},
+    {"u32LimitedSpeed", Field<&tagSTGuideInfo::u32LimitedSpeed>},
+    {"u32SegmentNum", Field<&tagSTGuideInfo::u32SegmentNum>},
+    {"u32CurPointNum", Field<&tagSTGuideInfo::u32CurPointNum>},
+    {"RoundaboutId", Field<&tagSTGuideInfo::u32Roung_About_Num>},
+    {"u32TotalAllDis", Field<&tagSTGuideInfo::u32TotalAllDis>},
+    {"u32TotalAllTime", Field<&tagSTGuideInfo::u32TotalAllTime>},
+    {"u32CarSpeed", Field<&tagSTGuideInfo::u32CarSpeed>},
+    {"u32TrafficLightNum", Field<&tagSTGuideInfo::u32TrafficLightNum>},
+    {"u32SapaNum", Field<&tagSTGuideInfo::u32SapaNum>},
+    {"srSapaName", Field<&tagSTGuideInfo::szSapaName>},
+    {"u32CurRoadType", Field<&tagSTGuideInfo::u32CurRoadType>},
+    {"bArriveStatus", Field<&tagSTGuideInfo::bArriveStatus>},
+}};
+
+void Tbt(json_object *root) {
+    tagSTGuideInfo rec;
+    if (Decoded("TBT", [&] { Fill(root, rec, kTbt); })) AProtocolTBTNotify(&rec);
+}
+
+constexpr Fields<tagSTGLastMileInfo, 3> kLastMile{{
+    {"DestName", Field<&tagSTGLastMileInfo::strName>},
+    {"Lon", Field<&tagSTGLastMileInfo::Lon>},
+    {"Lat", Field<&tagSTGLastMileInfo::Lat>},
+}};
+
+void LastMile(json_object *root) {
+    tagSTGLastMileInfo rec;
+    Fill(root, rec, kLastMile);
+    AProtocolLastMileInfoRcv(&rec);
+}
+
+// ---- parking payment (30412) -------------------------------------------------
+
+// The record's list starts empty, so the buttons of "Button" become the list.
+void StoreButtons(tagSTGPackPayInfo &rec, json_object *v) { ParseTextResult(v, rec.vecBtnTips); }
+
+constexpr Fields<tagSTGPackPayInfo, 15> kParkPay{{
+    {"Scene", Field<&tagSTGPackPayInfo::eParkMode>},
+    {"ParkName", Field<&tagSTGPackPayInfo::strParkName>},
+    {"Title", Field<&tagSTGPackPayInfo::strTitle>},
+    {"Content", Field<&tagSTGPackPayInfo::strContent>},
+    {"Button", StoreButtons},
+    {"PayStatus", Field<&tagSTGPackPayInfo::bIsPayByNoPasswd>},
+    {"TotalFee", Field<&tagSTGPackPayInfo::f32TotalFee>},
+    {"UnPayFee", Field<&tagSTGPackPayInfo::f32UnPayFee>},
+    {"Year", Field<&tagSTGPackPayInfo::Year>},
+    {"Month", Field<&tagSTGPackPayInfo::Mon>},
+    {"Day", Field<&tagSTGPackPayInfo::Day>},
+    {"Hour", Field<&tagSTGPackPayInfo::Hour>},
+    {"Minute", Field<&tagSTGPackPayInfo::Minute>},
+    {"Second", Field<&tagSTGPackPayInfo::Second>},
+    {"StayTime", Field<&tagSTGPackPayInfo::un32StayTime>},
+}};
+
+void ParkPay(json_object *root) {
+    tagSTGPackPayInfo rec;
+    if (Decoded("ParkPayInfo", [&] { Fill(root, rec, kParkPay); })) AProtocolParkPayInfoRcv(&rec);
+}
+
+}  // namespace guide
+
+// 30400-30499. The identifiers without a row (30401, 30405, 30407, 30415 and
+// up) do nothing.
+int ParaseGuideInfo(int id, json_object *root) {
+    switch (id) {
+        case 30400: guide::DestSetResult(root); break;
+        case 30402: guide::GoHome(root); break;
+        case 30403: guide::GoOffice(root); break;
+        case 30404: guide::GuidRemain(root); break;
+        case 30406: guide::PoiInfo(root); break;
+        case 30408: guide::NaviStat(root); break;
+        case 30409: guide::Tbt(root); break;
+        case 30410: guide::LastMile(root); break;
+        case 30411: guide::HomeCompanySetting(root); break;
+        case 30412: guide::ParkPay(root); break;
+        case 30413: guide::PoiLabel(root); break;
+        case 30414: guide::RoutePrefer(root); break;
+        default: break;
+    }
+    return 1;
+}
+
 }  // namespace
 /* <<< section guidance */
 

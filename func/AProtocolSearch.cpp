@@ -156,4 +156,29 @@ void AProtocolRouteSearchResultRcv(int ret, int searchType, std::vector<tagSTPoi
 
 
 /* >>> section guidance */
+void ParseTextResult(json_object *array, std::vector<tagSTGBtnTips> &list) {
+    // Anything but an array (NULL included) holds no buttons.
+    if (!json_object_is_type(array, json_type_array)) return;
+    const std::size_t count = json_object_array_length(array);
+    if (count == 0) return;
+    static const Fields<tagSTGBtnTips, 2> kButton{{
+        {"BtnType", Field<&tagSTGBtnTips::eType>},
+        {"Text", Field<&tagSTGBtnTips::strContent>},
+    }};
+    const std::size_t before = list.size();
+    try {
+        for (std::size_t i = 0; i < count; ++i) {
+            json_object *element = json_object_array_get_idx(array, i);
+            // An element that is not an object describes no button.
+            if (!json_object_is_type(element, json_type_object)) continue;
+            tagSTGBtnTips button;
+            Fill(element, button, kButton);
+            list.push_back(std::move(button));
+        }
+    } catch (...) {
+        // Out of memory: the list goes back to what the caller had.
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(before), list.end());
+        throw;
+    }
+}
 /* <<< section guidance */

@@ -749,11 +749,248 @@ APROTOCOL_API int AProtocolAddFavoriteRcv(int result);
  * ======================================================================== */
 /* >>> section guidance */
 
+/* ---- Destinations and routes ----------------------------------------------
+ *
+ * Builders return a malloc'ed message text that the caller frees, or NULL
+ * for a NULL record or when memory runs out (nothing is left allocated and
+ * nothing is logged). The records are the caller's and only read.
+ *
+ * Choices where the protocol leaves one:
+ *  - Every text of tagSTGPoiDestInfo is read up to its first NUL but never
+ *    past its array: a text that fills its array without a NUL is sent (and
+ *    logged) as the array's bytes.
+ *  - A handler that gets a NULL record (only possible in a direct call by the
+ *    host) does not call its callback: with a callback registered it writes
+ *    the level-8 line "Vela Rcv <words> Failed : Info is Null" and returns 0;
+ *    without one it writes the usual "Callback Unregister" line.
+ *  - When memory runs out while the guide parser copies a message's texts
+ *    (30409, 30412) the message is dropped with the level-8 line
+ *    "Vela Rcv <words> Failed : Memory Malloc"; no exception leaves
+ *    AProtocolParase.
+ */
+
+/* A destination or point of interest: filled by the host for 40400 and
+ * 40408/40412, by the library from 30406. IsEncrypt and ShowIsEncrypt are
+ * neither sent nor read; 30406 never sets MidWay, TypeCode or CoordType. */
+struct tagSTGPoiDestInfo {
+    char Name[190] = {};         /* "PoiName" */
+    float Lon = 0;               /* "Lon" */
+    float Lat = 0;               /* "Lat" */
+    bool IsEncrypt = false;
+    float ShowLon = 0;           /* "ShowLon" */
+    float ShowLat = 0;           /* "ShowLat" */
+    bool ShowIsEncrypt = false;
+    int32_t Policy = -1;         /* "RoutingPolicy" */
+    bool MidWay = false;         /* "MidWay", sent as 0 or 1 (40400 only) */
+    char PoiId[190] = {};        /* "PoiId" */
+    char Addr[190] = {};         /* "Addr" out, "PoiAddr" in */
+    int32_t PoiType = 99;        /* "PoiType" */
+    char TypeCode[16] = {};      /* "TypeCode" (40400 only) */
+    int32_t CoordType = 0;       /* "Dev" (40400 only) */
+};
+
+/* The record a callback receives is the library's and lives until the
+ * callback returns. Callbacks' results are ignored. */
+typedef void (*AProtocolDestSetResultResponseCb)(int code);
+typedef void (*AProtocolGoHomeRcvCb)(int ret);
+typedef void (*AProtocolGoOfficeRcvCb)(int ret);
+typedef void (*AProtocolPoiInfoRcvCb)(const tagSTGPoiDestInfo *info);
+typedef void (*AProtocolHomeCompanySettingRcvCb)(int setting);
+typedef void (*AProtocolPoiLabelRcvCb)(int label);
+typedef void (*AProtocolRoutePreferSeRcvCb)(int ret, int err);
+
 extern "C" {
+/* 40400, json-c form: "Id","PoiName","Lon","Lat","PoiId","ShowLon","ShowLat",
+ * "MidWay","RoutingPolicy","PoiType","Addr","TypeCode","IsGuide" (always 1),
+ * "Dev" (CoordType); every member always present, empty texts as "". */
+APROTOCOL_API char *AProtocolDestSetReq(const tagSTGPoiDestInfo *info);
+/* 40412 for a non-zero selector, 40408 for 0; json-c form: "Id","Lon","Lat",
+ * "ShowLon","ShowLat","RoutingPolicy","PoiType", then "PoiName" and "PoiId"
+ * only when not empty. */
+APROTOCOL_API char *AProtocolPoiImportReq(const tagSTGPoiDestInfo *info, int selector);
+/* Templates; the argument is printed unchanged. */
+APROTOCOL_API char *AProtocolGoHomeReq(int isGuide);               /* 40402 "IsGuide", 128 bytes */
+APROTOCOL_API char *AProtocolGoOfficeReq(int isGuide);             /* 40403 "IsGuide", 128 bytes */
+APROTOCOL_API char *AProtocolRepalceMidWayPoints(int replace);     /* 40410 "ReplaceMidPoint", 128 bytes */
+APROTOCOL_API char *AProtocolRoutePreferSet(int prefer);           /* 40413 "Prefer", 64 bytes */
+/* Bare queries: {"Id":<id>} in a 64-byte block. */
 APROTOCOL_API char *AProtocolCancelGuideReq(void);          /* 40401 */
-APROTOCOL_API char *AProtocolGuideRemainReq(void);          /* 40404 */
 APROTOCOL_API char *AProtocolHomeCompanySettingReq(void);   /* 40405 */
+
+/* Registrations store the pointer as given; NULL empties the slot. */
+APROTOCOL_API void AProtocolDestSetRcvCbReg(AProtocolDestSetResultResponseCb cb);
+APROTOCOL_API void AProtocolGoHomeRcvCbReg(AProtocolGoHomeRcvCb cb);
+APROTOCOL_API void AProtocolGoOfficeRcvCbReg(AProtocolGoOfficeRcvCb cb);
+APROTOCOL_API void AProtocolPoiInfoRcvCbReg(AProtocolPoiInfoRcvCb cb);
+APROTOCOL_API void AProtocolHomeCompanySettingRcvCbReg(AProtocolHomeCompanySettingRcvCb cb);
+APROTOCOL_API void AProtocolPoiLabelRcvCbReg(AProtocolPoiLabelRcvCb cb);
+APROTOCOL_API void AProtocolRoutePreferSetRcvCbReg(AProtocolRoutePreferSeRcvCb cb);
+
+/* 30400 "Ret" (dropped without it). The code is compared as unsigned: 1
+ * logs "Vela Rcv SetDest Ok : (1)" (level 1), 0 logs nothing, anything else
+ * (every negative code too) logs "Vela Rcv SetDest Failed : ErrCode(<code>)"
+ * (level 8, printed signed); the callback gets the code in all three cases.
+ * Always returns 0. */
+APROTOCOL_API int AProtocolDestSetResultResponse(uint32_t code);
+/* 30402 / 30403 "Ret" (dropped without it). Return 1 with or without a
+ * callback. */
+APROTOCOL_API int AProtocolGoHomeRcv(int ret);
+APROTOCOL_API int AProtocolGoOfficeRcv(int ret);
+/* The following return 1 when delivered, 0 otherwise. */
+APROTOCOL_API int AProtocolPoiInfoRcv(const tagSTGPoiDestInfo *info);       /* 30406 */
+APROTOCOL_API int AProtocolHomeCompanySettingRcv(int setting);              /* 30411 "Setting", -1 */
+APROTOCOL_API int AProtocolPoiLabelRcv(int label);                          /* 30413 "PoiLabel", -1 */
+APROTOCOL_API int AProtocolRoutePreferSeRcv(int ret, int err);              /* 30414 "Ret" 0, "Err" 0 */
+} /* extern "C" */
+
+/* ---- Guidance information ---------------------------------------------------
+ *
+ * The library interprets none of the values (units, turn, camera and road
+ * codes belong to the two applications) and passes them through.
+ */
+
+/* Turn-by-turn guidance (30409), and the remaining distance and time (30404:
+ * only u32TotalRemainDis "RemainDis" and u32TotalArrivalTime "RemainTime",
+ * the rest at its defaults). Unsigned fields keep the 32-bit pattern of the
+ * received int (-5 arrives as 4294967291). The reserved fields are always 0. */
+struct tagSTGuideInfo {
+    uint32_t uType = 0;                  /* "Type" */
+    std::string szCurRoadName;           /* "CurRoadName" */
+    std::string szNextRoadName;          /* "NextRoadName" */
+    uint32_t u32SapaDistance = 0;        /* "u32SapaDistance" */
+    uint32_t u32SapaType = 1;            /* "u32SapaType" */
+    uint32_t u32CameraDstance = 0;       /* "u32CameraDstance" */
+    uint32_t u32CameraType = 0;          /* "u32CameraType" */
+    uint32_t u32CameraSpeed = 0;         /* "u32CameraSpeed" */
+    uint32_t u32CameraIndex = 0;         /* "u32CameraIndex" */
+    uint32_t u32TurnId = 0;              /* "TurnId" */
+    uint32_t u32TotalRemainDis = 0;      /* "u32TotalRemainDis" */
+    uint32_t u32TotalArrivalTime = 0;    /* "u32TotalArrivalTime" */
+    uint32_t u32SegmentRemainDis = 0;    /* "NextDis" */
+    uint32_t u32SegmentArrivalTime = 0;  /* "u32SegmentArrivalTime" */
+    uint32_t u32CarDirection = 0;        /* "u32CarDirection" */
+    uint32_t u32LimitedSpeed = 0;        /* "u32LimitedSpeed" */
+    uint32_t u32SegmentNum = 0;          /* "u32SegmentNum" */
+    uint32_t u32CurPointNum = 0;         /* "u32CurPointNum" */
+    uint32_t u32Roung_About_Num = 0;     /* "RoundaboutId" */
+    uint32_t u32TotalAllDis = 0;         /* "u32TotalAllDis" */
+    uint32_t u32TotalAllTime = 0;        /* "u32TotalAllTime" */
+    uint32_t u32CarSpeed = 0;            /* "u32CarSpeed" */
+    uint32_t u32TrafficLightNum = 0;     /* "u32TrafficLightNum" */
+    uint32_t u32SapaNum = 0;             /* "u32SapaNum" */
+    std::string szSapaName;              /* "srSapaName" */
+    uint32_t u32CurRoadType = 0;         /* "u32CurRoadType" */
+    bool bArriveStatus = false;          /* "bArriveStatus", true when not 0 */
+    uint32_t u32Reserved1 = 0;
+    uint32_t u32Reserved2 = 0;
+};
+
+/* Last-mile information (30410). strName holds at most 189 bytes and a NUL
+ * (a longer "DestName" is cut on a byte); IsEncrypt is never read and stays
+ * false. */
+struct tagSTGLastMileInfo {
+    char strName[190] = {};  /* "DestName" */
+    float Lon = 0;           /* "Lon" */
+    float Lat = 0;           /* "Lat" */
+    bool IsEncrypt = false;
+};
+
+/* The navigation status (30408 "NaviInfoMessage"), carried as an int: every
+ * int that arrives is passed through unchanged, whether or not it has a name
+ * here. The only enumerator names the value of a message without the key. */
+enum ENaviStatus_ : int {
+    E_NAVI_STATUS_UNKNOWN = -1
+};
+
+typedef void (*AProtocolTBTNotifyCb)(const tagSTGuideInfo *info);
+/* flag: 1 when "Ret" is not 0, else 0. */
+typedef void (*AProtocolGuidRemainResultCb)(int flag, const tagSTGuideInfo *info);
+/* second: "NaviInfo", 0 when absent. */
+typedef void (*AProtocolNaviStatRcvCb)(ENaviStatus_ status, int second);
+typedef void (*AProtocolLastMileInfoRcvCb)(const tagSTGLastMileInfo *info);
+
+extern "C" {
+APROTOCOL_API char *AProtocolGuideRemainReq(void);          /* 40404 -> 30404 */
+
+APROTOCOL_API void AProtocolTBTRcvCbReg(AProtocolTBTNotifyCb cb);
+APROTOCOL_API void AProtocolGuidRemainRcvCbReg(AProtocolGuidRemainResultCb cb);
+APROTOCOL_API void AProtocolNaviStatRcvCbReg(AProtocolNaviStatRcvCb cb);
+APROTOCOL_API void AProtocolLastMileInfoRcvCbReg(AProtocolLastMileInfoRcvCb cb);
+
+/* 30409. The Ok line (all 27 values) is written at level 2. Returns 1 when
+ * delivered, 0 otherwise. */
+APROTOCOL_API int AProtocolTBTNotify(const tagSTGuideInfo *info);
+/* 30404; dropped silently without "Ret". Returns 1 when delivered, 0
+ * otherwise. */
+APROTOCOL_API int AProtocolGuidRemainResult(int flag, const tagSTGuideInfo *info);
+/* 30410. Returns 1 when delivered, 0 otherwise. */
+APROTOCOL_API int AProtocolLastMileInfoRcv(const tagSTGLastMileInfo *info);
+} /* extern "C" */
+
+/* 30408: "NaviInfoMessage" (-1 when absent) and "NaviInfo" (0). Always
+ * returns 0. C++ linkage on purpose: the host resolves its mangled name. */
+APROTOCOL_API int AProtocolNaviStatRcv(ENaviStatus_ status, int second);
+
+/* ---- Parking payment --------------------------------------------------------
+ *
+ * The library interprets neither the scene, the button types nor the fees
+ * and times; it passes them through.
+ */
+
+/* One button of a parking-payment notice. */
+struct tagSTGBtnTips {
+    int32_t eType = -1;          /* "BtnType" */
+    std::string strContent;      /* "Text" */
+};
+
+/* A parking-payment notice (30412). Year keeps the low 16 bits of the
+ * received int (signed: 70000 gives 4464), the other date and time fields
+ * the low 8 bits (300 gives 44); un32StayTime the 32-bit pattern. */
+struct tagSTGPackPayInfo {
+    int32_t eParkMode = -1;                 /* "Scene" */
+    std::string strParkName;                /* "ParkName" */
+    std::string strTitle;                   /* "Title" */
+    std::string strContent;                 /* "Content" */
+    std::vector<tagSTGBtnTips> vecBtnTips;  /* "Button" */
+    bool bIsPayByNoPasswd = true;           /* "PayStatus", true when not 0 */
+    float f32TotalFee = 0;                  /* "TotalFee" */
+    float f32UnPayFee = 0;                  /* "UnPayFee" */
+    int16_t Year = 0;                       /* "Year" */
+    uint8_t Mon = 0;                        /* "Month" */
+    uint8_t Day = 0;                        /* "Day" */
+    uint8_t Hour = 0;                       /* "Hour" */
+    uint8_t Minute = 0;                     /* "Minute" */
+    uint8_t Second = 0;                     /* "Second" */
+    uint32_t un32StayTime = 0;              /* "StayTime" */
+};
+
+struct json_object;
+
+typedef void (*AProtocolParkPayInfoRcvCb)(const tagSTGPackPayInfo *info);
+
+extern "C" {
 APROTOCOL_API char *AProtocolCancelPayByNoPasswdReq(void);  /* 40411 */
+
+APROTOCOL_API void AProtocolParkPayInfoRcvCbReg(AProtocolParkPayInfoRcvCb cb);
+/* 30412. With a callback: the level-1 Ok line, then one level-1 line per
+ * button in list order, "Vela Rcv ParkPayInfo Button[<i>] : eType(<type>),
+ * strContent(<text>)" (no blank after the comma), then the callback; returns
+ * 1. Without one: the level-8 line only; returns 0. */
+APROTOCOL_API int AProtocolParkPayInfoRcv(const tagSTGPackPayInfo *info);
+
+/* Appends one button per element of `array` ("Button" of 30412), in array
+ * order, to `list`, which is not cleared first. Each button starts as
+ * {-1, ""} and takes "BtnType" (json-c's integer) and "Text" (the member's
+ * text, a non-string's JSON text); absent or JSON-null members keep the
+ * default.
+ * Choices where the protocol leaves one:
+ *  - NULL, or a value that is not an array, adds nothing: it is never read as
+ *    an array.
+ *  - An element that is not an object (JSON null, a number, a string, an
+ *    array) describes no button and is skipped; an empty object is a button
+ *    and yields {-1, ""}.
+ * Out of memory: std::bad_alloc, with `list` as it was before the call. */
+APROTOCOL_API void ParseTextResult(json_object *array, std::vector<tagSTGBtnTips> &list);
 } /* extern "C" */
 
 /* <<< section guidance */
