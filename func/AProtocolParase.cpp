@@ -71,7 +71,7 @@ void DecodeAutoVersion(json_object *root) {
 void DecodeNmea(json_object *root) {
     static constexpr Keys kKeys{"Ret", "NmeaData"};
     const auto m = Scan(root, kKeys);
-    const int ret = Int(m[0], 0);
+    const int ret = Int(m[0], -1);
     // The text points into the document, which outlives the handler.
     AProtocolNemaRcv(ret, ret == 0 ? Text(m[1], nullptr) : nullptr);
 }
@@ -85,7 +85,7 @@ void DecodeSatellites(json_object *root) {
     }};
     constexpr int kEntries = static_cast<int>(sizeof(tagSTSatlliteInfo::stData) / sizeof(tagSTSatlliteData));
     const auto m = Scan(root, kKeys);
-    const int ret = Int(m[0], 0);
+    const int ret = Int(m[0], -1);
     if (ret != 0) {
         AProtocolSatlliteInfoRcv(ret, nullptr);
         return;
@@ -116,7 +116,7 @@ void DecodeDeadReckoning(json_object *root) {
     static_assert(sizeof kSet / sizeof kSet[0] + 1 == kKeys.size(), "one setter per key after Ret");
     // One pass for "Ret" and the nine values together.
     const auto m = Scan(root, kKeys);
-    const int ret = Int(m[0], 0);
+    const int ret = Int(m[0], -1);
     if (ret != 0) {
         AProtocolDrInfoRcv(ret, nullptr);
         return;
