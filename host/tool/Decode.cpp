@@ -1,0 +1,286 @@
+// aprotocol decode [FILE ...]: every line through AProtocolParase with every
+// callback registered; one output line per delivery, one line on standard
+// error for every text that reached no callback, and a summary at the end.
+#include <json-c/json.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Commands.h"
+#include "HostServices.h"
+#include "Tables.h"
+#include "common/Catalogue.h"
+
+namespace aptool {
+
+namespace cat = aprot::catalogue;
+
+Delivery *&CurrentDelivery() {
+    static Delivery *current = nullptr;
+    return current;
+}
+
+namespace {
+
+// Why a text reached no callback, in the order the summary lists them.
+enum class Reason { NotJson, NotObject, NoId, NoHandler, MissingMember, NoCallback, kCount };
+
+const char *SummaryWords(Reason r) {
+    switch (r) {
+        case Reason::NotJson: return "not JSON";
+        case Reason::NotObject: return "not a JSON object";
+        case Reason::NoId: return "no \"Id\"";
+        case Reason::NoHandler: return "no handler for the identifier";
+        case Reason::MissingMember: return "a member the message needs is missing";
+        case Reason::NoCallback: return "the handler called no callback";
+        case Reason::kCount: break;
+    }
+    return "";
+}
+
+const char *TypeWords(json_type t) {
+    switch (t) {
+        case json_type_array: return "an array";
+        case json_type_string: return "a string";
+        case json_type_int:
+        case json_type_double: return "a number";
+        case json_type_boolean: return "a boolean";
+        case json_type_null: return "null";
+        case json_type_object: return "an object";
+    }
+    return "something else";
+}
+
+const cat::Inbound *RowOf(int id) {
+    if (id == 0) return nullptr;  // the host-only rows carry 0
+    for (const cat::Inbound &r : cat::kInbound)
+        if (r.id == id) return &r;
+    return nullptr;
+}
+
+const char *HandlerOf(const char *registration) {
+    for (const cat::Inbound &r : cat::kInbound)
+        if (std::strcmp(r.registration, registration) == 0) return r.handler;
+    return registration;
+}
+
+const InboundEntry *EntryOf(const char *registration) {
+    for (const InboundEntry &e : InboundTable())
+        if (std::strcmp(e.registration, registration) == 0) return &e;
+    return nullptr;
+}
+
+class Decoder : public Delivery {
+public:
+    explicit Decoder(const DecodeOptions &o) : options_(o), showFile_(o.files.size() > 1) {}
+
+    int Run() {
+        for (const InboundEntry &e : InboundTable()) e.install();
+        AProtocolDebugCbReg(&Decoder::Hook);
+        aphost::StreamSink sink(stderr);
+        aphost::SetLogSink(&sink, options_.logLevel);
+        CurrentDelivery() = this;
+        int rc = kOk;
+        if (options_.files.empty()) {
+            ReadStream(stdin, "<stdin>");
+        } else {
+            for (const std::string &f : options_.files) {
+                if (f == "-") {
+                    ReadStream(stdin, "<stdin>");
+                    continue;
+                }
+                std::FILE *in = std::fopen(f.c_str(), "rb");
+                if (in == nullptr) {
+                    std::fflush(stdout);
+                    std::fprintf(stderr, "aprotocol: cannot read %s: %s\n", f.c_str(), std::strerror(errno));
+                    rc = kInput;
+                    continue;
+                }
+                if (!ReadStream(in, f)) rc = kInput;
+                std::fclose(in);
+            }
+        }
+        CurrentDelivery() = nullptr;
+        AProtocolDebugCbReg(nullptr);
+        std::fflush(stdout);
+        aphost::SetLogSink(nullptr);
+        Summary();
+        return rc;
+    }
+
+    Out &Begin(const char *registration) override {
+        handler_ = HandlerOf(registration);
+        out_ = std::make_unique<Out>(options_.text ? Out::Form::Text : Out::Form::Json);
+        Out &o = *out_;
+        if (options_.text) {
+            prefix_ = (showFile_ ? file_ + ":" : std::string()) + std::to_string(line_) + ": " + std::to_string(id_) +
+                      " " + handler_ + " ";
+            o.BeginBare();
+        } else {
+            o.BeginObject();
+            if (showFile_) {
+                o.Key("file");
+                o.Text(file_);
+            }
+            o.Key("line");
+            o.Int(line_);
+            o.Key("id");
+            o.Int(id_);
+            o.Key("handler");
+            o.Text(handler_);
+            o.Key("values");
+            o.BeginObject();
+        }
+        return o;
+    }
+
+    void End() override {
+        Out &o = *out_;
+        if (options_.text) {
+            o.EndBare();
+        } else {
+            o.EndObject();
+            o.EndObject();
+        }
+        std::fputs(prefix_.c_str(), stdout);
+        std::fputs(o.str().c_str(), stdout);
+        std::fputc('\n', stdout);
+        prefix_.clear();
+        ++delivered_[handler_];
+        ++deliveriesThisLine_;
+    }
+
+private:
+    static void Hook(const char *) { ++hookCalls_; }
+
+    // Returns false when reading failed part way.
+    bool ReadStream(std::FILE *in, const std::string &name) {
+        file_ = name;
+        line_ = 0;
+        char *buf = nullptr;
+        std::size_t cap = 0;
+        ssize_t n;
+        while ((n = getline(&buf, &cap, in)) >= 0) {
+            ++line_;
+            std::size_t len = static_cast<std::size_t>(n);
+            while (len > 0 && (buf[len - 1] == '\n' || buf[len - 1] == '\r')) --len;
+            buf[len] = '\0';
+            std::size_t first = 0;
+            while (first < len && (buf[first] == ' ' || buf[first] == '\t')) ++first;
+            if (first == len || buf[first] == '#') continue;
+            OneText(buf);
+        }
+        const bool ok = !std::ferror(in);
+        if (!ok) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "aprotocol: cannot read %s: %s\n", name.c_str(), std::strerror(errno));
+        }
+        std::free(buf);
+        return ok;
+    }
+
+    void OneText(const char *text) {
+        ++read_;
+        // The tool's own reading of the text, to know the identifier of a
+        // delivery and to tell why a text reached no callback. It parses
+        // as the dispatcher does.
+        json_tokener_error err = json_tokener_success;
+        json_object *root = json_tokener_parse_verbose(text, &err);
+        json_object *idv = nullptr;
+        const bool isObject = root && json_object_is_type(root, json_type_object);
+        const bool hasId = isObject && json_object_object_get_ex(root, "Id", &idv) && idv != nullptr;
+        id_ = hasId ? json_object_get_int(idv) : 0;
+
+        deliveriesThisLine_ = 0;
+        hookCalls_ = 0;
+        AProtocolParase(text);
+
+        if (deliveriesThisLine_ == 0) {
+            std::string why;
+            Reason r;
+            if (root == nullptr) {
+                r = Reason::NotJson;
+                why = std::string("not JSON (") + json_tokener_error_desc(err) + ")";
+            } else if (!isObject) {
+                r = Reason::NotObject;
+                why = std::string("not a JSON object but ") + TypeWords(json_object_get_type(root));
+            } else if (!hasId) {
+                r = Reason::NoId;
+                why = json_object_object_get_ex(root, "Id", nullptr) ? "its \"Id\" is null" : "no \"Id\" member";
+            } else if (const cat::Inbound *row = RowOf(id_)) {
+                const InboundEntry *e = EntryOf(row->registration);
+                json_object *m = nullptr;
+                if (e && e->needs && !(json_object_object_get_ex(root, e->needs, &m) && m != nullptr)) {
+                    r = Reason::MissingMember;
+                    why = std::to_string(id_) + " needs the member \"" + e->needs + "\", which is " +
+                          (json_object_object_get_ex(root, e->needs, nullptr) ? "null" : "missing");
+                } else {
+                    r = Reason::NoCallback;
+                    why = std::string(row->handler) + " called no callback" +
+                          (e ? "" : " (the tool has no callback for " + std::string(row->registration) + " yet)");
+                }
+            } else {
+                r = Reason::NoHandler;
+                why = "no handler for the identifier " + std::to_string(id_);
+                if (id_ >= 40000 && id_ <= 40999) why += " (an outbound identifier)";
+            }
+            if (r == Reason::NoId || r == Reason::NotJson || r == Reason::NotObject) {
+                // the dispatcher shows only routed texts to the debug hook
+                if (hookCalls_ != 0) why += " (yet the debug hook saw it)";
+            }
+            ++dropped_[static_cast<int>(r)];
+            std::fflush(stdout);
+            std::fprintf(stderr, "%s:%ld: dropped: %s\n", file_.c_str(), line_, why.c_str());
+        } else {
+            ++deliveredLines_;
+        }
+        json_object_put(root);
+    }
+
+    void Summary() const {
+        long dropped = 0;
+        for (long d : dropped_) dropped += d;
+        std::fprintf(stderr, "aprotocol: %ld message%s read, %ld delivered, %ld dropped\n", read_,
+                     read_ == 1 ? "" : "s", deliveredLines_, dropped);
+        // handlers in catalogue order, each once
+        for (std::size_t i = 0; i < std::size(cat::kInbound); ++i) {
+            const char *h = cat::kInbound[i].handler;
+            bool seen = false;
+            for (std::size_t j = 0; j < i; ++j) seen = seen || std::strcmp(cat::kInbound[j].handler, h) == 0;
+            auto it = delivered_.find(h);
+            if (!seen && it != delivered_.end())
+                std::fprintf(stderr, "  delivered %6ld  %s\n", it->second, h);
+        }
+        for (int r = 0; r < static_cast<int>(Reason::kCount); ++r)
+            if (dropped_[r]) std::fprintf(stderr, "  dropped   %6ld  %s\n", dropped_[r], SummaryWords(static_cast<Reason>(r)));
+    }
+
+    const DecodeOptions &options_;
+    const bool showFile_;
+    std::string file_;
+    long line_ = 0;
+    int id_ = 0;
+    std::unique_ptr<Out> out_;
+    std::string prefix_;
+    std::string handler_;
+    long read_ = 0;
+    long deliveredLines_ = 0;
+    int deliveriesThisLine_ = 0;
+    std::map<std::string, long> delivered_;
+    long dropped_[static_cast<int>(Reason::kCount)] = {};
+    static inline int hookCalls_ = 0;
+};
+
+}  // namespace
+
+int RunDecode(const DecodeOptions &options) {
+    Decoder d(options);
+    return d.Run();
+}
+
+}  // namespace aptool
