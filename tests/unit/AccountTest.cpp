@@ -1,0 +1,637 @@
+// Account binding: the three account builders and the six account messages,
+// with the avatar image decoded through the host's base64 service.
+#include <dlfcn.h>
+#include <elf.h>
+#include <json-c/json.h>
+#include <link.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "Support.h"
+
+namespace {
+
+// ---- a stand-in for the host's decoder -------------------------------------
+// The library calls G_base64Decode through its own import slot. While a
+// DecoderSpy lives, that slot points at Spy() instead, which records each
+// call and then either runs the real decoder or leaves what the test asks.
+
+struct DecoderCall {
+    std::string text;
+    int size;
+    bool dataWasNull;
+    bool lengthWasZero;
+};
+
+struct SpyState {
+    std::vector<DecoderCall> calls;
+    bool real = true;             // run the host's decoder after recording
+    unsigned int leaveLength = 0;  // otherwise: leave NULL data and this length
+    unsigned char *produced = nullptr;
+};
+SpyState g_spy;
+
+void Spy(const char *text, int size, unsigned char **data, unsigned int *length) {
+    g_spy.calls.push_back(DecoderCall{text ? text : "<null>", size, *data == nullptr, *length == 0});
+    if (g_spy.real) {
+        G_base64Decode(text, size, data, length);
+        g_spy.produced = *data;
+    } else {
+        *length = g_spy.leaveLength;
+    }
+}
+
+// The address of the library's import slot for G_base64Decode.
+void **FindDecoderSlot() {
+    void *lib = dlopen(APROTOCOL_LIBRARY_FILE, RTLD_NOW | RTLD_NOLOAD);
+    if (lib == nullptr) return nullptr;
+    link_map *map = nullptr;
+    const bool ok = dlinfo(lib, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr;
+    dlclose(lib);
+    if (!ok) return nullptr;
+    const ElfW(Addr) base = map->l_addr;
+    // Most loaders relocate these addresses in place, a few do not.
+    auto addr = [base](ElfW(Addr) a) { return a < base ? a + base : a; };
+    const ElfW(Sym) *symtab = nullptr;
+    const char *strtab = nullptr;
+    ElfW(Addr) tables[3] = {0, 0, 0};
+    ElfW(Xword) sizes[3] = {0, 0, 0};
+    bool pltRela = false;
+    for (const ElfW(Dyn) *d = map->l_ld; d->d_tag != DT_NULL; ++d) {
+        switch (d->d_tag) {
+            case DT_SYMTAB: symtab = reinterpret_cast<const ElfW(Sym) *>(addr(d->d_un.d_ptr)); break;
+            case DT_STRTAB: strtab = reinterpret_cast<const char *>(addr(d->d_un.d_ptr)); break;
+            case DT_JMPREL: tables[0] = addr(d->d_un.d_ptr); break;
+            case DT_PLTRELSZ: sizes[0] = d->d_un.d_val; break;
+            case DT_PLTREL: pltRela = d->d_un.d_val == DT_RELA; break;
+            case DT_RELA: tables[1] = addr(d->d_un.d_ptr); break;
+            case DT_RELASZ: sizes[1] = d->d_un.d_val; break;
+            case DT_REL: tables[2] = addr(d->d_un.d_ptr); break;
+            case DT_RELSZ: sizes[2] = d->d_un.d_val; break;
+            default: break;
+        }
+    }
+    if (symtab == nullptr || strtab == nullptr) return nullptr;
+    auto symbol = [](ElfW(Xword) info) -> std::size_t {
+#if __WORDSIZE == 64
+        return ELF64_R_SYM(info);
+#else
+        return ELF32_R_SYM(info);
+#endif
+    };
+    for (int t = 0; t < 3; ++t) {
+        if (tables[t] == 0) continue;
+        const bool rela = t == 1 || (t == 0 && pltRela);
+        const std::size_t entry = rela ? sizeof(ElfW(Rela)) : sizeof(ElfW(Rel));
+        for (ElfW(Xword) off = 0; off + entry <= sizes[t]; off += entry) {
+            const auto *r = reinterpret_cast<const ElfW(Rel) *>(tables[t] + off);  // Rela begins like Rel
+            if (std::strcmp(strtab + symtab[symbol(r->r_info)].st_name, "G_base64Decode") == 0)
+                return reinterpret_cast<void **>(base + r->r_offset);
+        }
+    }
+    return nullptr;
+}
+
+class DecoderSpy {
+public:
+    DecoderSpy() : slot_(FindDecoderSlot()) {
+        g_spy = SpyState{};
+        if (slot_ == nullptr) return;
+        saved_ = *slot_;
+        Write(reinterpret_cast<void *>(&Spy));
+    }
+    ~DecoderSpy() {
+        if (slot_) Write(saved_);
+    }
+    bool Installed() const { return slot_ != nullptr; }
+
+private:
+    void Write(void *v) {
+        // The slot may lie in a page made read-only after loading.
+        const long page = sysconf(_SC_PAGESIZE);
+        void *start = reinterpret_cast<void *>(reinterpret_cast<std::uintptr_t>(slot_) & ~(page - 1));
+        mprotect(start, static_cast<std::size_t>(page), PROT_READ | PROT_WRITE);
+        *slot_ = v;
+    }
+    void **slot_;
+    void *saved_ = nullptr;
+};
+
+// ---- what the account callbacks saw --------------------------------------------
+
+struct Seen {
+    int calls = 0;
+    int a = 0;
+    std::string s1, s2;
+    // 30706
+    const unsigned char *image = nullptr;
+    std::string imageBytes;
+    unsigned int imageSize = 0;
+    bool bind = false;
+    int trigger = 0;
+    const tagSTGVelaAccountInfo *info = nullptr;
+};
+Seen g_seen;
+
+void OnQueryAccount() { ++g_seen.calls; }
+void OnUnreg(int r) {
+    ++g_seen.calls;
+    g_seen.a = r;
+}
+void OnAccountInfo(tagSTGVelaAccountInfo *i) {
+    ++g_seen.calls;
+    g_seen.info = i;
+    g_seen.image = i->pImageData;
+    g_seen.imageSize = i->un32ImageSize;
+    if (i->pImageData) g_seen.imageBytes.assign(reinterpret_cast<const char *>(i->pImageData), i->un32ImageSize);
+    g_seen.s1 = i->strName;
+    g_seen.s2 = i->strAutoAccount;
+    g_seen.bind = i->bBindSuccess;
+    g_seen.trigger = i->eTrigger;
+}
+void OnLogout(int status, const std::string &account) {
+    ++g_seen.calls;
+    g_seen.a = status;
+    g_seen.s1 = account;
+}
+void OnUnBind(const std::string &car, const std::string &app) {
+    ++g_seen.calls;
+    g_seen.s1 = car;
+    g_seen.s2 = app;
+}
+void OnRegister() { ++g_seen.calls; }
+
+class Account : public LogTest {
+protected:
+    void SetUp() override {
+        g_seen = Seen{};
+        AProtocolNaviQueryAccountCbReg(&OnQueryAccount);
+        AProtocolUnregRcvCbReg(&OnUnreg);
+        AProtocolRcvAccountInfoCbReg(&OnAccountInfo);
+        AProtocolLogoutRcvCbReg(&OnLogout);
+        AProtocolUnBindRcvCbReg(&OnUnBind);
+        AProtocolRegisterRcvCbReg(&OnRegister);
+    }
+    void TearDown() override { Unregister(); }
+    static void Unregister() {
+        AProtocolNaviQueryAccountCbReg(nullptr);
+        AProtocolUnregRcvCbReg(nullptr);
+        AProtocolRcvAccountInfoCbReg(nullptr);
+        AProtocolLogoutRcvCbReg(nullptr);
+        AProtocolUnBindRcvCbReg(nullptr);
+        AProtocolRegisterRcvCbReg(nullptr);
+    }
+    // Parses `text`; the one callback must run once, after one level-1 line.
+    void Receive(const char *text, const std::string &line) {
+        g_seen = Seen{};
+        log.Clear();
+        EXPECT_EQ(AProtocolParase(text), 1);
+        EXPECT_EQ(g_seen.calls, 1) << text;
+        EXPECT_EQ(OnlyLine(), line) << text;
+        EXPECT_EQ(OnlyLevel(), 1) << text;
+        ASSERT_EQ(log.records.size(), 1u);
+        EXPECT_EQ(log.records[0].file, "func/AProtocolHMI.cpp");
+    }
+};
+
+tagSTGBindAccountReq FullBind() {
+    tagSTGBindAccountReq r;
+    r.strSerKey = "sk-1";
+    r.strCompany = "Acme";
+    r.strUsrId = "u42";
+    r.strName = "Li \"Lei\"";
+    r.strHeadAddr = "http://img.example/a.png";
+    r.n16Year = 2024;
+    r.u8Month = 12;
+    r.u8Day = 31;
+    r.u8Hour = 23;
+    r.u8Minute = 59;
+    r.u8Second = 200;  // a byte's value, not a sign
+    r.strPhoneNum = "13800000000";
+    r.strBindedAccountId = "b-7";
+    return r;
+}
+
+tagSTGCarAccountInfo FullCar(uint8_t login) {
+    tagSTGCarAccountInfo r;
+    r.strSerKey = "sk";
+    r.strCompany = "co";
+    r.strSourceToken = "tok\tx";
+    r.strAutoAccount = "auto";
+    r.strCarAccount = "car";
+    r.bIsLogin = login;
+    return r;
+}
+
+// ---- builders ----------------------------------------------------------------
+
+TEST_F(Account, BuildersWriteTheirMembersInOrderInBlocksOfTheirLengthPlusOne) {
+    struct Case {
+        const char *what;
+        char *(*build)();
+        const char *text;
+    } cases[] = {
+        {"bind, full",
+         [] {
+             tagSTGBindAccountReq r = FullBind();
+             return AProtocolBindAccountReq(&r);
+         },
+         R"({ "Id": 40704, "SerKey": "sk-1", "Company": "Acme", "UsrId": "u42", "Name": "Li \"Lei\"", )"
+         R"("HeadAddr": "http:\/\/img.example\/a.png", "Year": 2024, "Month": 12, "Day": 31, "Hour": 23, )"
+         R"("Minute": 59, "Second": 200, "PhoneNum": "13800000000", "BindedAccountId": "b-7" })"},
+        {"bind, empty",
+         [] {
+             tagSTGBindAccountReq r;
+             return AProtocolBindAccountReq(&r);
+         },
+         R"({ "Id": 40704, "SerKey": "", "Company": "", "UsrId": "", "Name": "", "HeadAddr": "", "Year": 0, )"
+         R"("Month": 0, "Day": 0, "Hour": 0, "Minute": 0, "Second": 0, "PhoneNum": "", "BindedAccountId": "" })"},
+        {"bind, extremes",
+         [] {
+             tagSTGBindAccountReq r;
+             r.n16Year = -32768;
+             r.u8Month = r.u8Day = r.u8Hour = r.u8Minute = r.u8Second = 255;
+             return AProtocolBindAccountReq(&r);
+         },
+         R"({ "Id": 40704, "SerKey": "", "Company": "", "UsrId": "", "Name": "", "HeadAddr": "", "Year": -32768, )"
+         R"("Month": 255, "Day": 255, "Hour": 255, "Minute": 255, "Second": 255, "PhoneNum": "", "BindedAccountId": "" })"},
+        {"unreg",
+         [] {
+             tagSTGUnregAccountReq r;
+             r.strSerKey = "k";
+             r.strCompany = "c";
+             r.strUsrId = "u";
+             r.strPhoneNum = "p\\1";
+             return AProtocolUnregVelaAccountReq(&r);
+         },
+         R"({ "Id": 40705, "SerKey": "k", "Company": "c", "UsrId": "u", "PhoneNum": "p\\1" })"},
+        {"car, logged in",
+         [] {
+             tagSTGCarAccountInfo r = FullCar(1);
+             return AProtocolCarAccoutNotify(&r);
+         },
+         R"({ "Id": 40706, "SerKey": "sk", "Company": "co", "SourceToken": "tok\tx", "AutoAccount": "auto", )"
+         R"("CarAccount": "car", "IsLogin": 1 })"},
+        {"car, byte 200",
+         [] {
+             tagSTGCarAccountInfo r = FullCar(200);
+             return AProtocolCarAccoutNotify(&r);
+         },
+         R"({ "Id": 40706, "SerKey": "sk", "Company": "co", "SourceToken": "tok\tx", "AutoAccount": "auto", )"
+         R"("CarAccount": "car", "IsLogin": 200 })"},
+        {"car, empty",
+         [] {
+             tagSTGCarAccountInfo r;
+             return AProtocolCarAccoutNotify(&r);
+         },
+         R"({ "Id": 40706, "SerKey": "", "Company": "", "SourceToken": "", "AutoAccount": "", "CarAccount": "", "IsLogin": 0 })"},
+    };
+    for (const Case &c : cases) {
+        Built b = Build(c.build);
+        ASSERT_FALSE(b.null) << c.what;
+        EXPECT_EQ(b.text, c.text) << c.what;
+        if (allochook::Available()) {
+            EXPECT_EQ(b.block, b.text.size() + 1) << c.what;
+        }
+    }
+    EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(Account, BuildersReturnNullForANullRecord) {
+    EXPECT_EQ(AProtocolBindAccountReq(nullptr), nullptr);
+    EXPECT_EQ(AProtocolUnregVelaAccountReq(nullptr), nullptr);
+    EXPECT_EQ(AProtocolCarAccoutNotify(nullptr), nullptr);
+    EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(Account, BuildersReturnNullAndLeaveNothingWhenMemoryRunsOut) {
+    if (!allochook::Available()) GTEST_SKIP() << "allocation hooks unavailable";
+    // The records are made outside the runs, so only the builders allocate.
+    static const tagSTGBindAccountReq bind = FullBind();
+    static const tagSTGCarAccountInfo car = FullCar(1);
+    static tagSTGUnregAccountReq unreg;
+    unreg.strSerKey = "a rather longer service key than fits inline";
+    EXPECT_GT(ExpectNullOnEveryAllocationFailure([] { return AProtocolBindAccountReq(&bind); }), 1);
+    EXPECT_GT(ExpectNullOnEveryAllocationFailure([] { return AProtocolUnregVelaAccountReq(&unreg); }), 1);
+    EXPECT_GT(ExpectNullOnEveryAllocationFailure([] { return AProtocolCarAccoutNotify(&car); }), 1);
+    EXPECT_TRUE(Lines().empty());
+}
+
+// ---- simple account messages -------------------------------------------------
+
+TEST_F(Account, QueryReleaseLogoutUnbindAndRegisterPassTheirValues) {
+    struct Case {
+        const char *text;
+        const char *line;
+        int a;
+        const char *s1;
+        const char *s2;
+    } cases[] = {
+        {R"({"Id":30704})", "Vela Rcv NaviQueryAccount OK", 0, "", ""},
+        {R"({"Id":30705,"Ret":7})", "Vela Rcv Unreg OK : (1)", 1, "", ""},
+        {R"({"Id":30705,"Ret":1})", "Vela Rcv Unreg OK : (1)", 1, "", ""},
+        {R"({"Id":30705,"Ret":-3})", "Vela Rcv Unreg OK : (1)", 1, "", ""},
+        {R"({"Id":30705,"Ret":0})", "Vela Rcv Unreg OK : (0)", 0, "", ""},
+        {R"({"Id":30705})", "Vela Rcv Unreg OK : (0)", 0, "", ""},
+        {R"({"Id":30707})", "Vela Rcv Logout OK : eStatus(0), strAccount()", 0, "", ""},
+        {R"({"Id":30707,"Ret":2,"Account":"li@acme"})", "Vela Rcv Logout OK : eStatus(2), strAccount(li@acme)", 2,
+         "li@acme", ""},
+        {R"({"Account":12,"Id":30707,"Ret":-1})", "Vela Rcv Logout OK : eStatus(-1), strAccount(12)", -1, "12", ""},
+        // The car's account comes first although the application's is read first.
+        {R"({"Id":30708,"AutoAccount":"app-1","CarAccount":"car-9"})",
+         "Vela Rcv UnBind OK : strCarAct(car-9), strAutoAct(app-1)", 0, "car-9", "app-1"},
+        {R"({"Id":30708,"AutoAccount":"only-app"})", "Vela Rcv UnBind OK : strCarAct(), strAutoAct(only-app)", 0, "",
+         "only-app"},
+        {R"({"Id":30708})", "Vela Rcv UnBind OK : strCarAct(), strAutoAct()", 0, "", ""},
+        {R"({"Id":30709,"Ret":1})", "Vela Rcv Register OK", 0, "", ""},
+    };
+    for (const Case &c : cases) {
+        Receive(c.text, c.line);
+        EXPECT_EQ(g_seen.a, c.a) << c.text;
+        EXPECT_EQ(g_seen.s1, c.s1) << c.text;
+        EXPECT_EQ(g_seen.s2, c.s2) << c.text;
+    }
+}
+
+TEST_F(Account, HandlersReturnOneWithOrWithoutACallback) {
+    const std::string a = "a", b = "b";
+    tagSTGVelaAccountInfo info;
+    struct Case {
+        int (*call)(const std::string &, const std::string &, tagSTGVelaAccountInfo *);
+        const char *failure;
+    } cases[] = {
+        {[](const std::string &, const std::string &, tagSTGVelaAccountInfo *) { return AProtocolNaviQueryAccountRcv(); },
+         "Vela Rcv NaviQueryAccount Failed : Callback Unregister"},
+        {[](const std::string &, const std::string &, tagSTGVelaAccountInfo *) { return AProtocolUnregRcv(1); },
+         "Vela Rcv Unreg Failed : Callback Unregister"},
+        {[](const std::string &, const std::string &, tagSTGVelaAccountInfo *i) { return AProtocolAccountInfoRcv(i); },
+         "Vela Rcv AccountInfo Failed : Callback Unregister"},
+        {[](const std::string &x, const std::string &, tagSTGVelaAccountInfo *) { return AProtocolLogoutRcv(1, x); },
+         "Vela Rcv Logout Failed : Callback Unregister"},
+        {[](const std::string &x, const std::string &y, tagSTGVelaAccountInfo *) { return AProtocolUnBindRcv(x, y); },
+         "Vela Rcv UnBind Failed : Callback Unregister"},
+        {[](const std::string &, const std::string &, tagSTGVelaAccountInfo *) { return AProtocolRegisterRcv(); },
+         "Vela Rcv Register Failed : Callback Unregister"},
+    };
+    for (const Case &c : cases) {
+        g_seen = Seen{};
+        EXPECT_EQ(c.call(a, b, &info), 1) << c.failure;
+        EXPECT_EQ(g_seen.calls, 1) << c.failure;
+    }
+    Unregister();
+    for (const Case &c : cases) {
+        log.Clear();
+        EXPECT_EQ(c.call(a, b, &info), 1) << c.failure;
+        EXPECT_EQ(OnlyLine(), c.failure);
+        EXPECT_EQ(OnlyLevel(), 8);
+        ASSERT_EQ(log.records.size(), 1u);
+        EXPECT_EQ(log.records[0].file, "func/AProtocolHMI.cpp");
+    }
+}
+
+TEST_F(Account, UnbindHandlerHandsTheCallerObjectsOnUnchanged) {
+    const std::string car = "car", app = "app";
+    static const std::string *seenCar, *seenApp;
+    AProtocolUnBindRcvCbReg([](const std::string &c, const std::string &a) {
+        seenCar = &c;
+        seenApp = &a;
+    });
+    AProtocolUnBindRcv(car, app);
+    EXPECT_EQ(seenCar, &car);
+    EXPECT_EQ(seenApp, &app);
+}
+
+// ---- account information and its image ----------------------------------------
+
+TEST_F(Account, AccountInfoWithoutMembersTakesEveryDefaultAndCallsNoDecoder) {
+    DecoderSpy spy;
+    if (!spy.Installed()) GTEST_SKIP() << "cannot redirect the library's decoder import";
+    Receive(R"({"Id":30706})",
+            "Vela Rcv AccountInfo OK : un32ImageSize(0), strName(),strAutoAccount(),bBindSuccess(0),eTrigger(-1)");
+    EXPECT_TRUE(g_spy.calls.empty());
+    EXPECT_EQ(g_seen.image, nullptr);
+    EXPECT_EQ(g_seen.imageSize, 0u);
+    EXPECT_EQ(g_seen.s1, "");
+    EXPECT_EQ(g_seen.s2, "");
+    EXPECT_FALSE(g_seen.bind);
+    EXPECT_EQ(g_seen.trigger, -1);
+    // An "Image" that is JSON null is no image either.
+    Receive(R"({"Id":30706,"Image":null,"ImageSize":4})",
+            "Vela Rcv AccountInfo OK : un32ImageSize(0), strName(),strAutoAccount(),bBindSuccess(0),eTrigger(-1)");
+    EXPECT_TRUE(g_spy.calls.empty());
+}
+
+TEST_F(Account, DecoderGetsTheImageTextAndTheStatedSizeUnchanged) {
+    DecoderSpy spy;
+    if (!spy.Installed()) GTEST_SKIP() << "cannot redirect the library's decoder import";
+    struct Case {
+        const char *text;
+        const char *image;
+        int size;
+    } cases[] = {
+        {R"({"Id":30706,"Image":"aGVsbG8="})", "aGVsbG8=", 0},
+        {R"({"Id":30706,"Image":"aGVsbG8=","ImageSize":5})", "aGVsbG8=", 5},
+        {R"({"Id":30706,"Image":"aGVsbG8=","ImageSize":8})", "aGVsbG8=", 8},  // the text's length
+        {R"({"Id":30706,"Image":"aGVsbG8=","ImageSize":-1})", "aGVsbG8=", -1},
+        {R"({"Id":30706,"Image":"","ImageSize":2147483647})", "", INT_MAX},
+        {R"({"ImageSize":3,"Id":30706,"Image":"!!"})", "!!", 3},
+    };
+    for (const Case &c : cases) {
+        g_spy.calls.clear();
+        g_seen = Seen{};
+        AProtocolParase(c.text);
+        ASSERT_EQ(g_spy.calls.size(), 1u) << c.text;
+        EXPECT_EQ(g_spy.calls[0].text, c.image) << c.text;
+        EXPECT_EQ(g_spy.calls[0].size, c.size) << c.text;
+        EXPECT_TRUE(g_spy.calls[0].dataWasNull) << "the data pointer starts at NULL";
+        EXPECT_TRUE(g_spy.calls[0].lengthWasZero) << "the length starts at 0";
+        EXPECT_EQ(g_seen.calls, 1);
+    }
+}
+
+TEST_F(Account, DecodedImageAndFieldsReachTheCallback) {
+    DecoderSpy spy;  // runs the host's decoder, and tells which buffer it made
+    struct Case {
+        const char *text;
+        const char *bytes;
+        unsigned size;
+        const char *name, *autoAccount;
+        bool bind;
+        int trigger;
+        const char *line;
+    } cases[] = {
+        {R"({"Id":30706,"Image":"aGVsbG8=","ImageSize":8,"Name":"Li","AutoAccount":"app-1","BindSuccess":1,"Trigger":2})",
+         "hello", 5, "Li", "app-1", true, 2,
+         "Vela Rcv AccountInfo OK : un32ImageSize(5), strName(Li),strAutoAccount(app-1),bBindSuccess(1),eTrigger(2)"},
+        // Binary bytes survive, NUL included; any non-zero BindSuccess is true.
+        {R"({"Id":30706,"Image":"AAEC/w==","BindSuccess":7,"Trigger":0})", "\x00\x01\x02\xff", 4, "", "", true, 0,
+         "Vela Rcv AccountInfo OK : un32ImageSize(4), strName(),strAutoAccount(),bBindSuccess(1),eTrigger(0)"},
+        {R"({"Id":30706,"Name":"%s%n","BindSuccess":0,"Trigger":-9})", nullptr, 0, "%s%n", "", false, -9,
+         "Vela Rcv AccountInfo OK : un32ImageSize(0), strName(%s%n),strAutoAccount(),bBindSuccess(0),eTrigger(-9)"},
+        // What the decoder cannot read gives no image and no bytes.
+        {R"({"Id":30706,"Image":"not base64!","ImageSize":11})", nullptr, 0, "", "", false, -1,
+         "Vela Rcv AccountInfo OK : un32ImageSize(0), strName(),strAutoAccount(),bBindSuccess(0),eTrigger(-1)"},
+    };
+    for (const Case &c : cases) {
+        Receive(c.text, c.line);
+        EXPECT_EQ(g_seen.imageSize, c.size) << c.text;
+        if (c.bytes == nullptr) {
+            EXPECT_EQ(g_seen.image, nullptr) << c.text;
+        } else {
+            ASSERT_NE(g_seen.image, nullptr) << c.text;
+            EXPECT_EQ(g_seen.imageBytes, std::string(c.bytes, c.size)) << c.text;
+            if (spy.Installed()) {
+                EXPECT_EQ(g_seen.image, g_spy.produced) << "the callback sees the decoder's own buffer";
+            }
+        }
+        EXPECT_EQ(g_seen.s1, c.name) << c.text;
+        EXPECT_EQ(g_seen.s2, c.autoAccount) << c.text;
+        EXPECT_EQ(g_seen.bind, c.bind) << c.text;
+        EXPECT_EQ(g_seen.trigger, c.trigger) << c.text;
+    }
+}
+
+TEST_F(Account, DecoderThatLeavesNoBufferStillReportsItsLength) {
+    DecoderSpy spy;
+    if (!spy.Installed()) GTEST_SKIP() << "cannot redirect the library's decoder import";
+    g_spy.real = false;
+    g_spy.leaveLength = 7;
+    Receive(R"({"Id":30706,"Image":"xx"})",
+            "Vela Rcv AccountInfo OK : un32ImageSize(7), strName(),strAutoAccount(),bBindSuccess(0),eTrigger(-1)");
+    EXPECT_EQ(g_seen.image, nullptr);
+    EXPECT_EQ(g_seen.imageSize, 7u);
+}
+
+TEST_F(Account, DecodedImageIsFreedOnceAfterTheHandlerWithOrWithoutACallback) {
+    if (!allochook::Available()) GTEST_SKIP() << "allocation hooks unavailable";
+    // Neither the callback nor the log may keep anything of their own here,
+    // so that whatever stays allocated is the library's.
+    static int calls;
+    static bool sawImage;
+    AProtocolRcvAccountInfoCbReg([](tagSTGVelaAccountInfo *i) {
+        ++calls;
+        sawImage = i->pImageData && i->un32ImageSize == 11 && std::memcmp(i->pImageData, "hello world", 11) == 0;
+    });
+    const char *text = R"({"Id":30706,"Image":"aGVsbG8gd29ybGQ=","Name":"a name longer than the inline buffer"})";
+    aphost::LogSink *sink = aphost::SetLogSink(nullptr);
+    for (bool withCallback : {true, false}) {
+        if (!withCallback) AProtocolRcvAccountInfoCbReg(nullptr);
+        calls = 0;
+        sawImage = false;
+        long live;
+        {
+            allochook::Scope scope;
+            AProtocolParase(text);
+            // A second free of the same buffer would abort in the allocator.
+            live = allochook::Live();
+        }
+        EXPECT_EQ(live, 0) << (withCallback ? "with" : "without") << " a callback";
+        EXPECT_EQ(calls, withCallback ? 1 : 0);
+        EXPECT_EQ(sawImage, withCallback);
+    }
+    aphost::SetLogSink(sink);
+}
+
+TEST_F(Account, AccountInfoHandlerRefusesANullRecordInsteadOfReadingIt) {
+    EXPECT_EQ(AProtocolAccountInfoRcv(nullptr), 1);
+    EXPECT_EQ(g_seen.calls, 0);
+    EXPECT_EQ(OnlyLine(), "Vela Rcv AccountInfo Failed : Info is Null");
+    EXPECT_EQ(OnlyLevel(), 8);
+}
+
+// What the out-of-memory runs expect, compared without allocating: the
+// callbacks must not allocate themselves, or their own failure would be the
+// one seen.
+struct Whole {
+    static const std::string *name, *app, *car;
+    static int calls, cut;
+    static void Check(const std::string &got, const std::string *want) {
+        if (got != *want) ++cut;
+    }
+    static void Info(tagSTGVelaAccountInfo *i) {
+        ++calls;
+        Check(i->strName, name);
+        Check(i->strAutoAccount, app);
+    }
+    static void Logout(int, const std::string &a) {
+        ++calls;
+        Check(a, app);
+    }
+    static void UnBind(const std::string &c, const std::string &a) {
+        ++calls;
+        Check(c, car);
+        Check(a, app);
+    }
+};
+const std::string *Whole::name, *Whole::app, *Whole::car;
+int Whole::calls, Whole::cut;
+
+// How many allocations json-c makes to parse `text`: the smallest n whose
+// failure no longer lands in the parse, tried in child processes because a
+// failure inside json-c's parser may crash it.
+long ParseAllocations(const char *text) {
+    for (long n = 1; n < 1000; ++n) {
+        const pid_t pid = fork();
+        if (pid < 0) return -1;
+        if (pid == 0) {
+            allochook::Start();
+            allochook::FailNth(n);
+            json_object *root = json_tokener_parse(text);
+            const bool injected = allochook::Failures() > 0;
+            allochook::Stop();
+            json_object_put(root);
+            _exit(injected ? 1 : 0);
+        }
+        int status = 0;
+        if (waitpid(pid, &status, 0) != pid) return -1;
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return n - 1;
+    }
+    return -1;
+}
+
+TEST_F(Account, OutOfMemoryWhileCopyingDropsTheMessageWholeAndLeavesNothing) {
+    if (!allochook::Available()) GTEST_SKIP() << "allocation hooks unavailable";
+    const std::string longName(100, 'n'), longApp(100, 'a'), longCar(100, 'c');
+    Whole::name = &longName, Whole::app = &longApp, Whole::car = &longCar;
+    AProtocolRcvAccountInfoCbReg(&Whole::Info);
+    AProtocolLogoutRcvCbReg(&Whole::Logout);
+    AProtocolUnBindRcvCbReg(&Whole::UnBind);
+    const std::string texts[] = {
+        R"({"Id":30706,"Image":"aGVsbG8=","Name":")" + longName + R"(","AutoAccount":")" + longApp + R"("})",
+        R"({"Id":30707,"Ret":3,"Account":")" + longApp + R"("})",
+        R"({"Id":30708,"AutoAccount":")" + longApp + R"(","CarAccount":")" + longCar + R"("})",
+    };
+    // The recording sink allocates for every line; keep it out of the runs.
+    aphost::LogSink *sink = aphost::SetLogSink(nullptr);
+    for (const std::string &t : texts) {
+        // json-c itself does not survive every failure inside its parser, so
+        // the failures start with the first allocation after the parse.
+        const long parse = ParseAllocations(t.c_str());
+        ASSERT_GT(parse, 0) << t;
+        for (long n = parse + 1;; ++n) {
+            Whole::calls = Whole::cut = 0;
+            allochook::Start();
+            allochook::FailNth(n);
+            EXPECT_EQ(AProtocolParase(t.c_str()), 1);
+            const bool injected = allochook::Failures() > 0;
+            const long live = allochook::Live();
+            allochook::Stop();
+            EXPECT_EQ(live, 0) << "allocation " << n << " failed and something stayed allocated: " << t;
+            EXPECT_EQ(Whole::cut, 0) << "allocation " << n << " failed and a text arrived cut: " << t;
+            if (!injected) {
+                EXPECT_EQ(Whole::calls, 1) << t;
+                break;
+            }
+            ASSERT_LT(n, 1000);
+        }
+    }
+    aphost::SetLogSink(sink);
+}
+
+}  // namespace
