@@ -60,14 +60,10 @@ char *WriteInt(char *out, int v) {
 }
 
 char *WriteDouble(char *out, double v) {
-    if (std::isnan(v)) {
-        const char *t = std::signbit(v) ? "-nan" : "nan";
-        const std::size_t n = std::strlen(t);
-        std::memcpy(out, t, n);
-        return out + n;
-    }
-    if (std::isinf(v)) {
-        const char *t = v < 0 ? "-inf" : "inf";
+    // printf would write nan or inf, which no JSON reader takes; json-c both
+    // writes and reads these spellings, so a peer gets the value back.
+    if (!std::isfinite(v)) {
+        const char *t = std::isnan(v) ? "NaN" : v < 0 ? "-Infinity" : "Infinity";
         const std::size_t n = std::strlen(t);
         std::memcpy(out, t, n);
         return out + n;

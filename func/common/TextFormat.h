@@ -25,7 +25,8 @@ char *WriteEscaped(char *out, const char *s, Slash slash);
 // Signed decimal; `out` must hold kMaxIntText bytes. Returns the end.
 char *WriteInt(char *out, int v);
 // Fixed notation with six decimals and a '.' whatever LC_NUMERIC says, as the
-// C locale's %f prints it (nan, inf and -inf included). `out` must hold
+// C locale's %f prints it; NaN and the infinities as json-c spells them (NaN,
+// Infinity, -Infinity), so the text stays readable by json-c. `out` must hold
 // kMaxDoubleText bytes. Returns the end.
 char *WriteDouble(char *out, double v);
 

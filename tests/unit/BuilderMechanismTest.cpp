@@ -95,8 +95,23 @@ TEST(TemplateForm, ExtremeDoublesComeOutWhole) {
     std::snprintf(expect, sizeof expect, "{\"Id\":1,\"F\":%f}", -DBL_MAX);
     EXPECT_EQ(b.text, expect);
     EXPECT_EQ(b.text.size(), 13u + 317u);  // -DBL_MAX has 309 digits
-    Built n = Build([] { return BuildTemplate(1, R"({"Id":%d,"F":%f})", 64, {std::nan("")}); });
-    EXPECT_EQ(n.text, R"({"Id":1,"F":nan})");
+    // Non-finite values in the spelling json-c reads back.
+    struct Case {
+        double v;
+        const char *text;
+    } cases[] = {{std::nan(""), R"({"Id":1,"F":NaN})"},
+                 {-std::nan(""), R"({"Id":1,"F":NaN})"},
+                 {HUGE_VAL, R"({"Id":1,"F":Infinity})"},
+                 {-HUGE_VAL, R"({"Id":1,"F":-Infinity})"}};
+    for (const Case &c : cases) {
+        Built n = Build([&] { return BuildTemplate(1, R"({"Id":%d,"F":%f})", 64, {c.v}); });
+        EXPECT_EQ(n.text, c.text);
+        json_object *o = json_tokener_parse(n.text.c_str());
+        EXPECT_NE(o, nullptr) << n.text;
+        json_object_put(o);
+    }
+    Built j = Build([] { return JsonMessage(1).Double("F", -HUGE_VAL).Finish(); });
+    EXPECT_EQ(j.text, R"({ "Id": 1, "F": -Infinity })");
 }
 
 TEST(TemplateForm, RefusesValuesThatDoNotMatchTheTemplate) {
