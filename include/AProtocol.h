@@ -375,9 +375,10 @@ APROTOCOL_API int AProtocolNaviForeGroundResponse(int request);
 APROTOCOL_API int AProtocolNaviForeGroundResponseCbReg(AProtocolNaviForeGroundResponseCb cb);
 
 /* 30703. Returns the callback's result, or 0 without a callback. A NULL
- * record (only possible in a direct call) is refused: the callback is not
- * called, the level-8 line "Vela Rcv ResolutionChange Failed : Resolution is
- * Null" is written and 0 is returned. */
+ * record (only possible in a direct call) is refused while a callback is
+ * registered: the callback is not called, the level-8 line "Vela Rcv
+ * ResolutionChange Failed : Resolution is Null" is written and 0 is
+ * returned. */
 APROTOCOL_API int AProtocolResolutionChangeRcv(int ret, tagSTGResolution *resolution);
 APROTOCOL_API void AProtocolResolutionChangeReqCbReg(AProtocolResolutionChangeRcvCb cb);
 
@@ -496,9 +497,10 @@ APROTOCOL_API void AProtocolNaviQueryAccountCbReg(AProtocolNaviQueryAccountRcvCb
 /* 30705: 1 when "Ret" is present and not 0, otherwise 0. */
 APROTOCOL_API int AProtocolUnregRcv(int ret);
 APROTOCOL_API void AProtocolUnregRcvCbReg(AProtocolUnregRcvCb cb);
-/* 30706. A NULL record (only possible in a direct call) is refused: the
- * callback is not called and the level-8 line "Vela Rcv AccountInfo Failed :
- * Info is Null" is written. */
+/* 30706. A NULL record (only possible in a direct call) is refused while a
+ * callback is registered: the callback is not called and the level-8 line
+ * "Vela Rcv AccountInfo Failed : Info is Null" is written. A message whose
+ * texts cannot be copied for lack of memory is dropped (30706 to 30708). */
 APROTOCOL_API int AProtocolAccountInfoRcv(tagSTGVelaAccountInfo *info);
 APROTOCOL_API void AProtocolRcvAccountInfoCbReg(AProtocolAccountInfoRcvCb cb);
 /* 30707: "Ret" (0 when absent) and "Account" (empty when absent). */

@@ -509,8 +509,8 @@ TEST_F(Account, DecoderThatLeavesNoBufferStillReportsItsLength) {
 }
 
 TEST_F(Account, DecodedImageIsFreedOnceAfterTheHandlerWithOrWithoutACallback) {
-    if (!allochook::Available()) GTEST_SKIP() << "allocation hooks unavailable";
-    // Neither the callback nor the log may keep anything of their own here,
+    // Without the allocation hooks (under sanitizers) the leak and the double
+    // free are the sanitizer's to report. Neither the callback nor the log may keep anything of their own here,
     // so that whatever stays allocated is the library's.
     static int calls;
     static bool sawImage;
@@ -531,7 +531,9 @@ TEST_F(Account, DecodedImageIsFreedOnceAfterTheHandlerWithOrWithoutACallback) {
             // A second free of the same buffer would abort in the allocator.
             live = allochook::Live();
         }
-        EXPECT_EQ(live, 0) << (withCallback ? "with" : "without") << " a callback";
+        if (allochook::Available()) {
+            EXPECT_EQ(live, 0) << (withCallback ? "with" : "without") << " a callback";
+        }
         EXPECT_EQ(calls, withCallback ? 1 : 0);
         EXPECT_EQ(sawImage, withCallback);
     }
