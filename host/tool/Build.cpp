@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "Commands.h"
-#include "HostServices.h"
+#include "LogSink.h"
 #include "Tables.h"
 #include "common/Catalogue.h"
 
@@ -212,10 +212,11 @@ int RunBuild(const std::string &name, const std::vector<std::string> &rest, int 
         }
         values.push_back(r);
     }
-    aphost::StreamSink sink(stderr);
-    aphost::SetLogSink(&sink, logLevel);
-    char *text = e->call(values);
-    aphost::SetLogSink(nullptr);
+    char *text = nullptr;
+    {
+        StderrLog log(logLevel);
+        text = e->call(values);
+    }
     if (text == nullptr) throw ToolError(kInput, builder + " returned NULL: the library refused these values");
     std::printf("%s\n", text);
     std::free(text);

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "Commands.h"
-#include "HostServices.h"
+#include "LogSink.h"
 #include "Tables.h"
 #include "common/Catalogue.h"
 
@@ -82,8 +82,7 @@ public:
     int Run() {
         for (const InboundEntry &e : InboundTable()) e.install();
         AProtocolDebugCbReg(&Decoder::Hook);
-        aphost::StreamSink sink(stderr);
-        aphost::SetLogSink(&sink, options_.logLevel);
+        StderrLog log(options_.logLevel);
         CurrentDelivery() = this;
         int rc = kOk;
         if (options_.files.empty()) {
@@ -108,7 +107,6 @@ public:
         CurrentDelivery() = nullptr;
         AProtocolDebugCbReg(nullptr);
         std::fflush(stdout);
-        aphost::SetLogSink(nullptr);
         Summary();
         return rc;
     }
@@ -119,7 +117,7 @@ public:
         Out &o = *out_;
         if (options_.text) {
             prefix_ = (showFile_ ? file_ + ":" : std::string()) + std::to_string(line_) + ": " + std::to_string(id_) +
-                      " " + handler_ + " ";
+                      " " + handler_;
             o.BeginBare();
         } else {
             o.BeginObject();
@@ -148,6 +146,7 @@ public:
             o.EndObject();
         }
         std::fputs(prefix_.c_str(), stdout);
+        if (options_.text && !o.str().empty()) std::fputc(' ', stdout);
         std::fputs(o.str().c_str(), stdout);
         std::fputc('\n', stdout);
         prefix_.clear();
@@ -205,7 +204,7 @@ private:
             Reason r;
             if (root == nullptr) {
                 r = Reason::NotJson;
-                why = std::string("not JSON (") + json_tokener_error_desc(err) + ")";
+                why = std::string("not JSON (json-c: ") + json_tokener_error_desc(err) + ")";
             } else if (!isObject) {
                 r = Reason::NotObject;
                 why = std::string("not a JSON object but ") + TypeWords(json_object_get_type(root));
@@ -217,7 +216,7 @@ private:
                 json_object *m = nullptr;
                 if (e && e->needs && !(json_object_object_get_ex(root, e->needs, &m) && m != nullptr)) {
                     r = Reason::MissingMember;
-                    why = std::to_string(id_) + " needs the member \"" + e->needs + "\", which is " +
+                    why = "message " + std::to_string(id_) + " needs the member \"" + e->needs + "\", which is " +
                           (json_object_object_get_ex(root, e->needs, nullptr) ? "null" : "missing");
                 } else {
                     r = Reason::NoCallback;

@@ -126,19 +126,20 @@ json_object *ParseRecordObject(const std::string &text, const std::string &name)
 struct SetVisitor {
     json_object *obj;
     TextArena &arena;
+    std::string record;
     std::vector<std::string> known;
     template <class F>
     void operator()(const char *name, F &field) {
         known.emplace_back(name);
         json_object *v = nullptr;
-        if (json_object_object_get_ex(obj, name, &v)) Assign(field, v, name, arena);
+        if (json_object_object_get_ex(obj, name, &v)) Assign(field, v, record + "." + name, arena);
     }
     template <class P, class N>
     void Bytes(const char *pname, P &, const char *nname, N &) {
         known.emplace_back(pname);
         known.emplace_back(nname);
         if (json_object_object_get_ex(obj, pname, nullptr) || json_object_object_get_ex(obj, nname, nullptr))
-            throw ToolError(kInput, std::string("field ") + pname + ": cannot be set from the command line");
+            throw ToolError(kInput, "field " + record + "." + pname + ": cannot be set from the command line");
     }
 };
 void CheckUnknownFields(json_object *obj, const std::vector<std::string> &known, const std::string &record);
@@ -213,7 +214,7 @@ struct Arg<const R *, std::enable_if_t<IsRecord<R>::value>> {
         if (text == nullptr || *text == "null") return;
         json_object *obj = ParseRecordObject(*text, name);
         value = std::make_unique<R>();
-        SetVisitor sv{obj, arena, {}};
+        SetVisitor sv{obj, arena, RecordName(static_cast<const R *>(nullptr)), {}};
         try {
             VisitFields(*value, sv);
             CheckUnknownFields(obj, sv.known, RecordName(static_cast<const R *>(nullptr)));

@@ -48,16 +48,26 @@ template <class T>
 void Emit(Out &o, const T &v);
 
 // Prints a record as an object of its fields, named as the header names them.
+// The text form leaves out the fields that hold their default (`defaults`,
+// the fields of a value-initialised record printed in order), to stay short.
 struct EmitVisitor {
     Out &o;
+    const std::vector<std::string> *defaults = nullptr;
+    std::size_t index = 0;
     template <class F>
     void operator()(const char *name, const F &f) {
+        if (defaults) {
+            Out one(o.form());
+            Emit(one, f);
+            if (index < defaults->size() && one.str() == (*defaults)[index++]) return;
+        }
         o.Key(name);
         Emit(o, f);
     }
     // A buffer and its size in the same record (the account image).
     template <class P, class N>
     void Bytes(const char *pname, const P &p, const char *nname, const N &n) {
+        index += 2;
         o.Key(pname);
         if (p == nullptr)
             o.Null();
@@ -65,6 +75,23 @@ struct EmitVisitor {
             o.Bytes(p, n);
         o.Key(nname);
         o.UInt(n);
+    }
+};
+
+// Each field of a record printed alone, in order.
+struct RenderVisitor {
+    Out::Form form;
+    std::vector<std::string> texts;
+    template <class F>
+    void operator()(const char *, const F &f) {
+        Out one(form);
+        Emit(one, f);
+        texts.push_back(one.str());
+    }
+    template <class P, class N>
+    void Bytes(const char *, const P &p, const char *, const N &n) {
+        texts.push_back(p ? "set" : "null");
+        texts.push_back(std::to_string(n));
     }
 };
 
@@ -90,7 +117,20 @@ void Emit(Out &o, const T &v) {
             o.Text(v, strnlen(v, n));
         } else {
             o.BeginArray();
-            for (std::size_t i = 0; i < n; ++i) Emit(o, v[i]);
+            std::size_t shown = n;
+            if (o.form() == Out::Form::Text) {
+                // the text form cuts a tail of default entries short
+                Out def(o.form());
+                Emit(def, E{});
+                while (shown > 0) {
+                    Out one(o.form());
+                    Emit(one, v[shown - 1]);
+                    if (one.str() != def.str()) break;
+                    --shown;
+                }
+            }
+            for (std::size_t i = 0; i < shown; ++i) Emit(o, v[i]);
+            if (shown < n) o.Word("+" + std::to_string(n - shown) + " empty");
             o.EndArray();
         }
     } else if constexpr (std::is_pointer_v<T>) {
@@ -111,6 +151,16 @@ void Emit(Out &o, const T &v) {
     } else if constexpr (IsRecord<T>::value) {
         o.BeginObject();
         EmitVisitor ev{o};
+        std::vector<std::string> defaults;
+        if constexpr (std::is_default_constructible_v<T>) {
+            if (o.form() == Out::Form::Text) {
+                T def{};
+                RenderVisitor rv{o.form(), {}};
+                VisitFields(def, rv);
+                defaults = std::move(rv.texts);
+                ev.defaults = &defaults;
+            }
+        }
         VisitFields(const_cast<T &>(v), ev);  // the visitor only reads
         o.EndObject();
     } else {

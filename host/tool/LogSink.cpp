@@ -1,0 +1,36 @@
+#include "LogSink.h"
+
+#include <cstdio>
+#include <string>
+
+namespace aptool {
+
+StderrLog::StderrLog(int minLevel) : previous_(nullptr), previousLevel_(aphost::LogMinLevel()) {
+    previous_ = aphost::SetLogSink(this, minLevel);
+}
+
+StderrLog::~StderrLog() { aphost::SetLogSink(previous_, previousLevel_); }
+
+void StderrLog::Write(int level, const char *file, int line, const char *text) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string s;
+    for (const char *p = text; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '\n') {
+            s += "\\n";
+        } else if (c == '\r') {
+            s += "\\r";
+        } else if ((c < 0x20 && c != '\t') || c == 0x7f) {
+            s += "\\x";
+            s += kHex[c >> 4];
+            s += kHex[c & 15];
+        } else {
+            s += static_cast<char>(c);
+        }
+    }
+    // keep the log line after the deliveries already printed
+    std::fflush(stdout);
+    std::fprintf(stderr, "[%d] %s:%d %s\n", level, file ? file : "?", line, s.c_str());
+}
+
+}  // namespace aptool

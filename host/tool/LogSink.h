@@ -1,0 +1,28 @@
+// Where the library's log lines go while the tool runs: standard error, one
+// line per log call. Line breaks and other control bytes inside a logged
+// text (a version text may hold a newline) are written as \n, \r, \xNN so
+// that every log call stays one line; tabs, which the library's own formats
+// contain, are kept.
+#ifndef APROTOCOL_TOOL_LOGSINK_H
+#define APROTOCOL_TOOL_LOGSINK_H
+
+#include "HostServices.h"
+
+namespace aptool {
+
+class StderrLog : public aphost::LogSink {
+public:
+    // Installs itself for `minLevel` and up; puts the previous sink back
+    // when destroyed.
+    explicit StderrLog(int minLevel);
+    ~StderrLog() override;
+    void Write(int level, const char *file, int line, const char *text) override;
+
+private:
+    aphost::LogSink *previous_;
+    int previousLevel_;
+};
+
+}  // namespace aptool
+
+#endif
