@@ -170,7 +170,7 @@ void PrintHelp(const OutboundEntry &e) {
         std::printf("Builds message %d (%s)", m.id, FormWords(m).c_str());
         if (m.templ) {
             std::printf(":\n  %s\n", m.templ);
-            if (m.templ2) std::printf("  %s\n", m.templ2);
+            if (m.templ2) std::printf("  or %s\n", m.templ2);
         } else {
             std::printf(".\n");
         }

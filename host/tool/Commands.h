@@ -18,7 +18,9 @@ int RunDecode(const DecodeOptions &options);
 // for the builder's help).
 int RunBuild(const std::string &name, const std::vector<std::string> &rest, int logLevel);
 
-enum class ListForm { Plain, Json, Markdown };
+// Missing: the catalogue rows the tool has no entry for, and entries that
+// match no row. Records: every record's fields as the tool knows them.
+enum class ListForm { Plain, Json, Markdown, Missing, Records };
 int RunList(ListForm form);
 
 }  // namespace aptool

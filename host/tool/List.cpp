@@ -55,14 +55,15 @@ std::string Pad(std::string s, std::size_t w) {
 }
 
 void Plain() {
-    std::printf("%s%s%s%s\n", Pad("ID", 5).c_str(), Pad("DIR", 3).c_str(), Pad("FUNCTION", 34).c_str(), "FORM");
+    std::printf("%s%s%s%s%s\n", Pad("ID", 5).c_str(), Pad("DIR", 3).c_str(), Pad("FUNCTION", 34).c_str(),
+                Pad("FORM/DECODER", 15).c_str(), "REGISTRATION");
     for (const cat::Outbound &m : cat::kOutbound)
         std::printf("%s%s%s%s\n", Pad(std::to_string(m.id), 5).c_str(), Pad("out", 3).c_str(), Pad(m.builder, 34).c_str(),
                     FormText(m).c_str());
     for (const cat::Inbound &r : cat::kInbound)
-        std::printf("%s%s%s%s%s(%s)\n", Pad(r.id ? std::to_string(r.id) : "-", 5).c_str(), Pad("in", 3).c_str(),
+        std::printf("%s%s%s%s%s%s\n", Pad(r.id ? std::to_string(r.id) : "-", 5).c_str(), Pad("in", 3).c_str(),
                     Pad(r.handler, 34).c_str(), Pad(DecoderName(r.decoder), 15).c_str(), r.registration,
-                    KindName(r.kind));
+                    r.kind == cat::Registration::RefusesNull ? " (refuses NULL)" : "");
 }
 
 void Json() {
@@ -170,6 +171,68 @@ void Markdown() {
     }
 }
 
+// Every row must have its entry and every entry its row, so that a message
+// added to the catalogue cannot be forgotten here.
+int Missing() {
+    int missing = 0;
+    for (const cat::Outbound &m : cat::kOutbound) {
+        bool found = false;
+        for (const OutboundEntry &e : OutboundTable()) found = found || std::strcmp(e.builder, m.builder) == 0;
+        if (!found) {
+            std::printf("%d %s: no builder entry\n", m.id, m.builder);
+            ++missing;
+        }
+    }
+    for (const OutboundEntry &e : OutboundTable()) {
+        bool found = std::strcmp(e.builder, "AProtocolSingleQuery") == 0;  // builds any identifier
+        for (const cat::Outbound &m : cat::kOutbound) found = found || std::strcmp(e.builder, m.builder) == 0;
+        if (!found) {
+            std::printf("%s: builder entry without a catalogue row\n", e.builder);
+            ++missing;
+        }
+    }
+    for (const cat::Inbound &r : cat::kInbound) {
+        if (EntryOf(r.registration) == nullptr) {
+            std::printf("%d %s: no callback entry for %s\n", r.id, r.handler, r.registration);
+            ++missing;
+        }
+    }
+    for (const InboundEntry &e : InboundTable()) {
+        bool found = false;
+        for (const cat::Inbound &r : cat::kInbound) found = found || std::strcmp(e.registration, r.registration) == 0;
+        if (!found) {
+            std::printf("%s: callback entry without a catalogue row\n", e.registration);
+            ++missing;
+        }
+    }
+    return missing ? kInput : kOk;
+}
+
+struct NameVisitor {
+    std::string s;
+    template <class F>
+    void operator()(const char *name, const F &) {
+        s += ' ';
+        s += name;
+    }
+    template <class P, class N>
+    void Bytes(const char *p, const P &, const char *n, const N &) {
+        s += std::string(" ") + p + " " + n;
+    }
+};
+
+template <class... R>
+void Records() {
+    auto one = [](auto *tag) {
+        using T = std::remove_pointer_t<decltype(tag)>;
+        T r{};
+        NameVisitor v;
+        VisitFields(r, v);
+        std::printf("%s:%s\n", RecordName(tag), v.s.c_str());
+    };
+    (one(static_cast<R *>(nullptr)), ...);
+}
+
 }  // namespace
 
 int RunList(ListForm form) {
@@ -177,6 +240,8 @@ int RunList(ListForm form) {
         case ListForm::Plain: Plain(); break;
         case ListForm::Json: Json(); break;
         case ListForm::Markdown: Markdown(); break;
+        case ListForm::Missing: return Missing();
+        case ListForm::Records: Records<APTOOL_ALL_RECORDS>(); break;
     }
     return kOk;
 }

@@ -59,10 +59,19 @@ int main(int argc, char **argv) {
         "Scalar ARGS follow in the builder's order; a record argument is one JSON object of its field\n"
         "names. aprotocol build NAME --help shows a builder's arguments; aprotocol list shows the names.");
 
-    bool asJson = false, asMarkdown = false;
+    bool asJson = false, asMarkdown = false, missing = false, records = false;
     CLI::App *lst = app.add_subcommand("list", "List every message identifier of the catalogue.");
     auto *j = lst->add_flag("--json", asJson, "As JSON.");
-    lst->add_flag("--markdown", asMarkdown, "As Markdown (docs/messages.md).")->excludes(j);
+    auto *m = lst->add_flag("--markdown", asMarkdown, "As Markdown (docs/messages.md).")->excludes(j);
+    auto *mi = lst->add_flag("--missing", missing,
+                             "Only the catalogue rows this tool cannot build or print, and entries without a row "
+                             "(exit status 1 if there are any).")
+                   ->excludes(j)
+                   ->excludes(m);
+    lst->add_flag("--records", records, "The fields of every record, as the tool names them.")
+        ->excludes(j)
+        ->excludes(m)
+        ->excludes(mi);
 
     try {
         app.parse(argc, argv);
@@ -89,7 +98,12 @@ int main(int argc, char **argv) {
             rest.erase(rest.begin());
             return RunBuild(name, rest, buildLogLevel);
         }
-        if (lst->parsed()) return RunList(asJson ? ListForm::Json : asMarkdown ? ListForm::Markdown : ListForm::Plain);
+        if (lst->parsed())
+            return RunList(asJson       ? ListForm::Json
+                           : asMarkdown ? ListForm::Markdown
+                           : missing    ? ListForm::Missing
+                           : records    ? ListForm::Records
+                                        : ListForm::Plain);
     } catch (const ToolError &e) {
         std::fflush(stdout);
         std::fprintf(stderr, "aprotocol: %s\n", e.what());

@@ -3,7 +3,8 @@
 #   run_case.sh TOOL CASE_DIR [EXPECTED_STDOUT]
 # CASE_DIR holds: args (one argument per line), and optionally stdin,
 # stdout, stderr (expected texts; absent means empty) and status (expected
-# exit code, 0 when absent). The tool runs in tests/tool/data, so captures
+# exit code, 0 when absent). Instead of stdout, stdout.lines lists lines that
+# must each appear whole in the output, for long listings. The tool runs in tests/tool/data, so captures
 # are named relative to it. Library log lines are compared without their
 # source line numbers, which move whenever the library's sources change.
 set -u
@@ -28,7 +29,17 @@ if [ "$status" != "$want_status" ]; then
   fail=1
 fi
 normalise() { sed -E 's/^(\[[0-9]+\] [^ :]+):[0-9]+ /\1:N /' "$1"; }
-for stream in stdout stderr; do
+streams="stdout stderr"
+if [ -f "$case_dir/stdout.lines" ]; then
+  streams=stderr
+  while IFS= read -r want_line; do
+    if ! grep -qxF -- "$want_line" "$work/stdout"; then
+      echo "missing from stdout: $want_line"
+      fail=1
+    fi
+  done < "$case_dir/stdout.lines"
+fi
+for stream in $streams; do
   want=/dev/null
   if [ "$stream" = stdout ]; then
     [ -f "$expected_stdout" ] && want=$expected_stdout
