@@ -15,8 +15,8 @@
 
 #include <json-c/json.h>
 
-#include <cerrno>
-#include <cstdlib>
+#include <cstring>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -236,10 +236,9 @@ struct HelpVisitor {
     void operator()(const char *name, const F &f) {
         Out o(Out::Form::Json);
         Emit(o, f);
-        s += "      ";
-        s += name;
-        s += std::string(name && std::strlen(name) < 24 ? 24 - std::strlen(name) : 1, ' ');
-        s += TypeName<F>() + ", default " + o.str() + "\n";
+        std::string line = std::string("      ") + name;
+        line.resize(std::max<std::size_t>(line.size() + 1, 30), ' ');
+        s += line + TypeName<F>() + ", default " + o.str() + "\n";
     }
     template <class P, class N>
     void Bytes(const char *, const P &, const char *, const N &) {}

@@ -217,22 +217,14 @@ void Assign(T &field, json_object *v, const std::string &name, TextArena &arena)
         field = static_cast<T>(u);
     } else if constexpr (std::is_integral_v<T>) {
         if (t != json_type_int) fail("takes an integer (" + TypeName<T>() + ")");
+        static_assert(sizeof(T) < sizeof(int64_t), "wider fields need json-c's uint64 reading");
         using L = std::numeric_limits<T>;
-        bool ok;
-        if (std::is_unsigned_v<T> && json_object_get_int64(v) == INT64_MAX) {
-            // json-c keeps numbers above INT64_MAX as uint64
-            ok = json_object_get_uint64(v) <= static_cast<uint64_t>(L::max());
-        } else {
-            const int64_t x = json_object_get_int64(v);
-            ok = x >= static_cast<int64_t>(L::min()) &&
-                 (x < 0 || static_cast<uint64_t>(x) <= static_cast<uint64_t>(L::max()));
-        }
-        if (!ok)
+        // numbers beyond int64 saturate, which is out of range for every field
+        const int64_t x = json_object_get_int64(v);
+        if (x < static_cast<int64_t>(L::min()) || x > static_cast<int64_t>(L::max()))
             fail(std::string(json_object_to_json_string(v)) + " is out of range for " + TypeName<T>() + " (" +
                  std::to_string(L::min()) + " to " + std::to_string(L::max()) + ")");
-        field = static_cast<T>(std::is_unsigned_v<T> && json_object_get_int64(v) == INT64_MAX
-                                   ? static_cast<T>(json_object_get_uint64(v))
-                                   : static_cast<T>(json_object_get_int64(v)));
+        field = static_cast<T>(x);
     } else if constexpr (std::is_floating_point_v<T>) {
         if (t != json_type_int && t != json_type_double) fail("takes a number (" + TypeName<T>() + ")");
         const double d = json_object_get_double(v);
