@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The whole test suite (library, host layer, tool, unit tests) built with
+# clang under AddressSanitizer and UndefinedBehaviorSanitizer, without
+# recovery: the first finding fails its test. Leak checking is on, so a test
+# process that ends with memory still allocated fails as well.
+#
+#   ci/sanitize.sh            # build-sanitize/, then ctest
+#   BUILD_DIR=/tmp/s ci/sanitize.sh -R Dispatcher
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${BUILD_DIR:-build-sanitize}
+JOBS=${JOBS:-$(nproc)}
+
+if ! command -v clang++-14 >/dev/null; then
+    if [ "$(id -u)" -ne 0 ]; then echo "sanitize: clang++-14 missing (apt-get install clang-14)" >&2; exit 1; fi
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang-14 >/dev/null
+fi
+
+SAN="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+cmake -S . -B "$BUILD" -G Ninja \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+    -DCMAKE_C_FLAGS="$SAN" -DCMAKE_CXX_FLAGS="$SAN" \
+    -DCMAKE_EXE_LINKER_FLAGS="$SAN" -DCMAKE_SHARED_LINKER_FLAGS="$SAN" \
+    -DAPROTOCOL_WERROR=ON -DAPROTOCOL_BENCH=OFF -DAPROTOCOL_FUZZ=OFF >/dev/null
+cmake --build "$BUILD" -j"$JOBS"
+
+# detect_leaks is on by default on x86_64; say so anyway. The library is a
+# shared object loaded by the test binary: keep it mapped at exit so leak
+# reports can name its frames.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" "$@"
