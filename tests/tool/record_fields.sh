@@ -5,4 +5,6 @@
 #   record_fields.sh TOOL include/AProtocol.h
 set -euo pipefail
 here=$(dirname "$0")
-diff -u --label header --label tool <(bash "$here/header_records.sh" "$2") <("$1" list --records | sort)
+# shellcheck disable=SC2086  # a cross build's emulator may come with options
+diff -u --label header --label tool <(bash "$here/header_records.sh" "$2") \
+    <(${APROTOCOL_TOOL_EMULATOR:-} "$1" list --records | sort)

@@ -7,6 +7,7 @@
 # must each appear whole in the output, for long listings. The tool runs in tests/tool/data, so captures
 # are named relative to it. Library log lines are compared without their
 # source line numbers, which move whenever the library's sources change.
+# A cross build runs the tool through $APROTOCOL_TOOL_EMULATOR (qemu-arm).
 set -u
 tool=$1
 case_dir=$2
@@ -18,7 +19,8 @@ trap 'rm -rf "$work"' EXIT
 mapfile -t args < "$case_dir/args"
 stdin=/dev/null
 [ -f "$case_dir/stdin" ] && stdin=$case_dir/stdin
-(cd "$data_dir" && "$tool" "${args[@]}" < "$stdin" > "$work/stdout" 2> "$work/stderr")
+# shellcheck disable=SC2086  # the emulator may come with its own options
+(cd "$data_dir" && ${APROTOCOL_TOOL_EMULATOR:-} "$tool" "${args[@]}" < "$stdin" > "$work/stdout" 2> "$work/stderr")
 status=$?
 
 want_status=0
