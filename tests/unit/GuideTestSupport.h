@@ -1,0 +1,93 @@
+// Helpers shared by the route guidance tests.
+#ifndef APROTOCOL_GUIDE_TEST_SUPPORT_H
+#define APROTOCOL_GUIDE_TEST_SUPPORT_H
+
+#include <json-c/json.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Support.h"
+
+namespace guidetest {
+
+// Every guidance slot back to empty, so that no test depends on another's
+// registrations.
+inline void ResetGuideCallbacks() {
+    AProtocolDestSetRcvCbReg(nullptr);
+    AProtocolGoHomeRcvCbReg(nullptr);
+    AProtocolGoOfficeRcvCbReg(nullptr);
+    AProtocolPoiInfoRcvCbReg(nullptr);
+    AProtocolHomeCompanySettingRcvCbReg(nullptr);
+    AProtocolPoiLabelRcvCbReg(nullptr);
+    AProtocolRoutePreferSetRcvCbReg(nullptr);
+    AProtocolTBTRcvCbReg(nullptr);
+    AProtocolGuidRemainRcvCbReg(nullptr);
+    AProtocolNaviStatRcvCbReg(nullptr);
+    AProtocolLastMileInfoRcvCbReg(nullptr);
+    AProtocolParkPayInfoRcvCbReg(nullptr);
+}
+
+// A log fixture that starts and ends with every guidance slot empty.
+class GuideTest : public LogTest {
+protected:
+    void SetUp() override { ResetGuideCallbacks(); }
+    void TearDown() override { ResetGuideCallbacks(); }
+    // The level and text of line i, or (-1, "") when there is none.
+    int Level(std::size_t i) const { return i < log.records.size() ? log.records[i].level : -1; }
+    std::string Text(std::size_t i) const { return i < log.records.size() ? log.records[i].text : std::string(); }
+};
+
+// A parsed JSON value, released at the end of the scope.
+struct Doc {
+    json_object *o;
+    explicit Doc(const char *t) : o(t ? json_tokener_parse(t) : nullptr) {}
+    ~Doc() { json_object_put(o); }
+    Doc(const Doc &) = delete;
+    Doc &operator=(const Doc &) = delete;
+};
+
+// Keeps the last line of `minLevel` and up without allocating anything, for
+// runs in which any allocation may fail.
+class QuietSink : public aphost::LogSink {
+public:
+    explicit QuietSink(int minLevel) : previousLevel_(aphost::LogMinLevel()) {
+        previous_ = aphost::SetLogSink(this, minLevel);
+    }
+    ~QuietSink() override { aphost::SetLogSink(previous_, previousLevel_); }
+    void Write(int level, const char *, int, const char *text) override {
+        ++lines;
+        lastLevel = level;
+        std::snprintf(last, sizeof last, "%s", text);
+    }
+    int lines = 0;
+    int lastLevel = 0;
+    char last[256] = {};
+
+private:
+    aphost::LogSink *previous_;
+    int previousLevel_;
+};
+
+// How many allocations `f` makes, told by the failure countdown: after `f`,
+// count the allocations still needed to reach the failure.
+template <class F>
+long AllocationsOf(F &&f) {
+    if (!allochook::Available()) return -1;
+    constexpr long kBig = 1L << 20;
+    void *(*volatile alloc)(std::size_t) = std::malloc;  // not elided
+    allochook::Start();
+    allochook::FailNth(kBig);
+    f();
+    long more = 0;
+    while (allochook::Failures() == 0 && more < kBig) {
+        std::free(alloc(1));
+        ++more;
+    }
+    allochook::Stop();
+    return kBig - more;
+}
+
+}  // namespace guidetest
+
+#endif
