@@ -3,14 +3,32 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "AProtocol.h"
+#include "HostServices.h"
 
 // Decodes with libsodium's constant-time, strict decoder. The output is sized
 // from the text itself: `size` comes from the message and is not trusted.
 // Malformed text (bad characters, bad padding, trailing garbage) gives NULL
 // and 0. Line breaks and blanks inside the text are ignored, as MIME-style
 // encoders insert them.
+namespace {
+aphost::Base64Fn g_override = nullptr;
+}
+
+aphost::Base64Fn aphost::SetBase64Override(Base64Fn fn) {
+    Base64Fn old = g_override;
+    g_override = fn;
+    return old;
+}
+
 extern "C" void G_base64Decode(const char *text, int size, unsigned char **data, unsigned int *length) {
+    if (g_override) {
+        g_override(text, size, data, length);
+        return;
+    }
+    aphost::DecodeBase64(text, size, data, length);
+}
+
+void aphost::DecodeBase64(const char *text, int size, unsigned char **data, unsigned int *length) {
     (void)size;
     if (data == nullptr || length == nullptr) return;
     *data = nullptr;

@@ -63,6 +63,15 @@ private:
     int previousLevel_;
 };
 
+// The base64 decoder behind G_base64Decode.
+void DecodeBase64(const char *text, int size, unsigned char **data, unsigned int *length);
+
+// A seam for tests: while set, G_base64Decode hands every call to `fn`
+// (which may call DecodeBase64 itself). NULL restores the real decoder.
+// Returns the previous override.
+using Base64Fn = void (*)(const char *text, int size, unsigned char **data, unsigned int *length);
+Base64Fn SetBase64Override(Base64Fn fn);
+
 }  // namespace aphost
 
 #endif

@@ -1,10 +1,6 @@
 // Account binding: the three account builders and the six account messages,
 // with the avatar image decoded through the host's base64 service.
-#include <dlfcn.h>
-#include <elf.h>
 #include <json-c/json.h>
-#include <link.h>
-#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,9 +14,9 @@
 namespace {
 
 // ---- a stand-in for the host's decoder -------------------------------------
-// The library calls G_base64Decode through its own import slot. While a
-// DecoderSpy lives, that slot points at Spy() instead, which records each
-// call and then either runs the real decoder or leaves what the test asks.
+// While a DecoderSpy lives, the host layer hands G_base64Decode's calls to
+// Spy(), which records each call and then either runs the real decoder or
+// leaves what the test asks.
 
 struct DecoderCall {
     std::string text;
@@ -40,87 +36,24 @@ SpyState g_spy;
 void Spy(const char *text, int size, unsigned char **data, unsigned int *length) {
     g_spy.calls.push_back(DecoderCall{text ? text : "<null>", size, *data == nullptr, *length == 0});
     if (g_spy.real) {
-        G_base64Decode(text, size, data, length);
+        aphost::DecodeBase64(text, size, data, length);
         g_spy.produced = *data;
     } else {
         *length = g_spy.leaveLength;
     }
 }
 
-// The address of the library's import slot for G_base64Decode.
-void **FindDecoderSlot() {
-    void *lib = dlopen(APROTOCOL_LIBRARY_FILE, RTLD_NOW | RTLD_NOLOAD);
-    if (lib == nullptr) return nullptr;
-    link_map *map = nullptr;
-    const bool ok = dlinfo(lib, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr;
-    dlclose(lib);
-    if (!ok) return nullptr;
-    const ElfW(Addr) base = map->l_addr;
-    // Most loaders relocate these addresses in place, a few do not.
-    auto addr = [base](ElfW(Addr) a) { return a < base ? a + base : a; };
-    const ElfW(Sym) *symtab = nullptr;
-    const char *strtab = nullptr;
-    ElfW(Addr) tables[3] = {0, 0, 0};
-    ElfW(Xword) sizes[3] = {0, 0, 0};
-    bool pltRela = false;
-    for (const ElfW(Dyn) *d = map->l_ld; d->d_tag != DT_NULL; ++d) {
-        switch (d->d_tag) {
-            case DT_SYMTAB: symtab = reinterpret_cast<const ElfW(Sym) *>(addr(d->d_un.d_ptr)); break;
-            case DT_STRTAB: strtab = reinterpret_cast<const char *>(addr(d->d_un.d_ptr)); break;
-            case DT_JMPREL: tables[0] = addr(d->d_un.d_ptr); break;
-            case DT_PLTRELSZ: sizes[0] = d->d_un.d_val; break;
-            case DT_PLTREL: pltRela = d->d_un.d_val == DT_RELA; break;
-            case DT_RELA: tables[1] = addr(d->d_un.d_ptr); break;
-            case DT_RELASZ: sizes[1] = d->d_un.d_val; break;
-            case DT_REL: tables[2] = addr(d->d_un.d_ptr); break;
-            case DT_RELSZ: sizes[2] = d->d_un.d_val; break;
-            default: break;
-        }
-    }
-    if (symtab == nullptr || strtab == nullptr) return nullptr;
-    auto symbol = [](ElfW(Xword) info) -> std::size_t {
-#if __WORDSIZE == 64
-        return ELF64_R_SYM(info);
-#else
-        return ELF32_R_SYM(info);
-#endif
-    };
-    for (int t = 0; t < 3; ++t) {
-        if (tables[t] == 0) continue;
-        const bool rela = t == 1 || (t == 0 && pltRela);
-        const std::size_t entry = rela ? sizeof(ElfW(Rela)) : sizeof(ElfW(Rel));
-        for (ElfW(Xword) off = 0; off + entry <= sizes[t]; off += entry) {
-            const auto *r = reinterpret_cast<const ElfW(Rel) *>(tables[t] + off);  // Rela begins like Rel
-            if (std::strcmp(strtab + symtab[symbol(r->r_info)].st_name, "G_base64Decode") == 0)
-                return reinterpret_cast<void **>(base + r->r_offset);
-        }
-    }
-    return nullptr;
-}
-
 class DecoderSpy {
 public:
-    DecoderSpy() : slot_(FindDecoderSlot()) {
+    DecoderSpy() {
         g_spy = SpyState{};
-        if (slot_ == nullptr) return;
-        saved_ = *slot_;
-        Write(reinterpret_cast<void *>(&Spy));
+        g_spy.calls.reserve(16);
+        saved_ = aphost::SetBase64Override(&Spy);
     }
-    ~DecoderSpy() {
-        if (slot_) Write(saved_);
-    }
-    bool Installed() const { return slot_ != nullptr; }
+    ~DecoderSpy() { aphost::SetBase64Override(saved_); }
 
 private:
-    void Write(void *v) {
-        // The slot may lie in a page made read-only after loading.
-        const long page = sysconf(_SC_PAGESIZE);
-        void *start = reinterpret_cast<void *>(reinterpret_cast<std::uintptr_t>(slot_) & ~(page - 1));
-        mprotect(start, static_cast<std::size_t>(page), PROT_READ | PROT_WRITE);
-        *slot_ = v;
-    }
-    void **slot_;
-    void *saved_ = nullptr;
+    aphost::Base64Fn saved_;
 };
 
 // ---- what the account callbacks saw --------------------------------------------
@@ -411,7 +344,6 @@ TEST_F(Account, UnbindHandlerHandsTheCallerObjectsOnUnchanged) {
 
 TEST_F(Account, AccountInfoWithoutMembersTakesEveryDefaultAndCallsNoDecoder) {
     DecoderSpy spy;
-    if (!spy.Installed()) GTEST_SKIP() << "cannot redirect the library's decoder import";
     Receive(R"({"Id":30706})",
             "Vela Rcv AccountInfo OK : un32ImageSize(0), strName(),strAutoAccount(),bBindSuccess(0),eTrigger(-1)");
     EXPECT_TRUE(g_spy.calls.empty());
@@ -429,7 +361,6 @@ TEST_F(Account, AccountInfoWithoutMembersTakesEveryDefaultAndCallsNoDecoder) {
 
 TEST_F(Account, DecoderGetsTheImageTextAndTheStatedSizeUnchanged) {
     DecoderSpy spy;
-    if (!spy.Installed()) GTEST_SKIP() << "cannot redirect the library's decoder import";
     struct Case {
         const char *text;
         const char *image;
@@ -486,9 +417,7 @@ TEST_F(Account, DecodedImageAndFieldsReachTheCallback) {
         } else {
             ASSERT_NE(g_seen.image, nullptr) << c.text;
             EXPECT_EQ(g_seen.imageBytes, std::string(c.bytes, c.size)) << c.text;
-            if (spy.Installed()) {
-                EXPECT_EQ(g_seen.image, g_spy.produced) << "the callback sees the decoder's own buffer";
-            }
+            EXPECT_EQ(g_seen.image, g_spy.produced) << "the callback sees the decoder's own buffer";
         }
         EXPECT_EQ(g_seen.s1, c.name) << c.text;
         EXPECT_EQ(g_seen.s2, c.autoAccount) << c.text;
@@ -499,7 +428,6 @@ TEST_F(Account, DecodedImageAndFieldsReachTheCallback) {
 
 TEST_F(Account, DecoderThatLeavesNoBufferStillReportsItsLength) {
     DecoderSpy spy;
-    if (!spy.Installed()) GTEST_SKIP() << "cannot redirect the library's decoder import";
     g_spy.real = false;
     g_spy.leaveLength = 7;
     Receive(R"({"Id":30706,"Image":"xx"})",
