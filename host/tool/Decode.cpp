@@ -86,11 +86,11 @@ public:
         CurrentDelivery() = this;
         int rc = kOk;
         if (options_.files.empty()) {
-            ReadStream(stdin, "<stdin>");
+            if (!ReadStream(stdin, "<stdin>")) rc = kInput;
         } else {
             for (const std::string &f : options_.files) {
                 if (f == "-") {
-                    ReadStream(stdin, "<stdin>");
+                    if (!ReadStream(stdin, "<stdin>")) rc = kInput;
                     continue;
                 }
                 std::FILE *in = std::fopen(f.c_str(), "rb");
