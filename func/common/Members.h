@@ -3,7 +3,10 @@
 // A message's keys are described once, in a constant table; Scan() walks the
 // parsed object's members a single time and finds each one's place in the
 // table through a small hash built at compile time, so a message costs one
-// pass over its members instead of one hash look-up per key. The readers
+// pass over its members instead of one hash look-up per key. A sender writes
+// a message's members in one fixed order, which the tables follow, so each
+// member is first tried against the key after the one matched before it: on
+// the usual message that one comparison replaces the hash. The readers
 // then apply json-c's own conversions, which the protocol relies on:
 // json_object_get_int truncates doubles, scans numeric strings and gives 0
 // for anything else; json_object_get_string gives a non-string's JSON text.
@@ -33,6 +36,41 @@ constexpr unsigned KeyHash(const char *k, std::size_t len) {
                                  static_cast<unsigned char>(k[len / 2]) * 3u + static_cast<unsigned char>(k[len - 1]));
 }
 
+// GCC's bounds warning cannot see that the length guards the loads below
+// when they are inlined where a key is a short literal.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
+inline std::uint64_t Load8(const char *p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline std::uint32_t Load4(const char *p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Whether a[0..n) and b[0..n) hold the same bytes, for n > 0: whole words,
+// the last one overlapping the one before, so every byte is read once or
+// twice and none past either end. Keys are short; a call to memcmp would
+// cost more than the comparison itself.
+inline bool SameBytes(const char *a, const char *b, std::size_t n) {
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 < n; i += 8)
+            if (Load8(a + i) != Load8(b + i)) return false;
+        return Load8(a + n - 8) == Load8(b + n - 8);
+    }
+    if (n >= 4) return Load4(a) == Load4(b) && Load4(a + n - 4) == Load4(b + n - 4);
+    return a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1];
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 constexpr std::size_t SlotsFor(std::size_t n) {
     std::size_t s = 8;
     while (s < n * 4) s *= 2;
@@ -51,19 +89,26 @@ public:
     constexpr explicit Keys(const S &...names) : key_{std::string_view(names)...}, slot_{} {
         static_assert(sizeof...(S) == N, "key count");
         for (std::size_t i = 0; i < N; ++i) {
+            // A key twice would make the answer depend on the member order.
+            for (std::size_t j = 0; j < i; ++j)
+                if (key_[j] == key_[i]) throw "a key appears twice in the table";
+            if (key_[i].empty()) throw "an empty key";
             std::size_t h = detail::KeyHash(key_[i].data(), key_[i].size()) & (kSlots - 1);
             while (slot_[h] != 0) h = (h + 1) & (kSlots - 1);
             slot_[h] = static_cast<unsigned char>(i + 1);
         }
     }
 
-    // Index of `k` (of length `len`) in the table, or -1.
-    int Find(const char *k, std::size_t len) const {
+    // Index of `k` (of length `len`) in the table, or -1. The key at `hint`
+    // is tried first (any hint is safe; one past the end tries nothing).
+    int Find(const char *k, std::size_t len, std::size_t hint = N) const {
         if (len == 0) return -1;
+        if (hint < N && key_[hint].size() == len && detail::SameBytes(key_[hint].data(), k, len))
+            return static_cast<int>(hint);
         std::size_t h = detail::KeyHash(k, len) & (kSlots - 1);
         while (unsigned s = slot_[h]) {
             const std::string_view &c = key_[s - 1];
-            if (c.size() == len && std::memcmp(c.data(), k, len) == 0) return static_cast<int>(s - 1);
+            if (c.size() == len && detail::SameBytes(c.data(), k, len)) return static_cast<int>(s - 1);
             h = (h + 1) & (kSlots - 1);
         }
         return -1;
@@ -85,12 +130,16 @@ Keys(const S &...) -> Keys<sizeof...(S)>;
 template <std::size_t N, class Visit>
 inline void ForEachMember(json_object *obj, const Keys<N> &keys, Visit &&visit) {
     if (!json_object_is_type(obj, json_type_object)) return;
+    std::size_t next = 0;  // the key expected next, in table order
     for (lh_entry *e = lh_table_head(json_object_get_object(obj)); e; e = lh_entry_next(e)) {
         json_object *v = static_cast<json_object *>(lh_entry_v(e));
         if (v == nullptr) continue;
         const char *k = static_cast<const char *>(lh_entry_k(e));
-        const int i = keys.Find(k, std::strlen(k));
-        if (i >= 0) visit(static_cast<std::size_t>(i), v);
+        const int i = keys.Find(k, std::strlen(k), next);
+        if (i >= 0) {
+            next = static_cast<std::size_t>(i) + 1;
+            visit(static_cast<std::size_t>(i), v);
+        }
     }
 }
 
