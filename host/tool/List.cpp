@@ -118,7 +118,14 @@ void Json() {
         if (const InboundEntry *e = EntryOf(r.registration)) {
             o.Key("callbackValues");
             o.BeginArray();
-            for (const char *n : e->names) o.Text(n);
+            for (std::size_t i = 0; i < e->names.size(); ++i) {
+                o.BeginObject();
+                o.Key("name");
+                o.Text(e->names[i]);
+                o.Key("type");
+                o.Text(e->types[i]);
+                o.EndObject();
+            }
             o.EndArray();
             if (e->needs) {
                 o.Key("needs");
@@ -161,7 +168,8 @@ void Markdown() {
     for (const cat::Inbound &r : cat::kInbound) {
         std::string values, needs;
         if (const InboundEntry *e = EntryOf(r.registration)) {
-            for (const char *n : e->names) values += (values.empty() ? "" : ", ") + Code(n);
+            for (std::size_t i = 0; i < e->names.size(); ++i)
+                values += (values.empty() ? "" : ", ") + Code(e->names[i]) + " " + e->types[i];
             if (e->names.empty()) values = "nothing";
             if (e->needs) needs = "\"" + std::string(e->needs) + "\"";
         }

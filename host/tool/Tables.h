@@ -46,6 +46,7 @@ struct InboundEntry {
     const char *registration;
     void (*install)();
     std::vector<const char *> names;  // of the values the callback receives
+    std::vector<std::string> types;   // and their types, as the help names them
     const char *needs = nullptr;      // member without which no callback is called
 
     InboundEntry Needs(const char *member) const {
@@ -78,6 +79,7 @@ struct Tap<Reg> {
     }
 
     static void Install() { (void)Reg(&Callback); }
+    static std::vector<std::string> Types() { return {TypeName<A>()...}; }
 };
 
 template <auto Reg, class... N>
@@ -85,7 +87,7 @@ InboundEntry In(const char *registration, N... names) {
     static_assert(sizeof...(N) == Tap<Reg>::kArity, "one name per value of the callback");
     Tap<Reg>::registration = registration;
     Tap<Reg>::names = {names...};
-    return InboundEntry{registration, &Tap<Reg>::Install, {names...}, nullptr};
+    return InboundEntry{registration, &Tap<Reg>::Install, {names...}, Tap<Reg>::Types(), nullptr};
 }
 
 #define APTOOL_IN(reg, ...) ::aptool::In<&reg>(#reg, ##__VA_ARGS__)

@@ -189,8 +189,16 @@ std::string TypeName() {
     } else if constexpr (std::is_pointer_v<U> &&
                          std::is_same_v<std::remove_cv_t<std::remove_pointer_t<U>>, char>) {
         return "text";
+    } else if constexpr (std::is_pointer_v<U> && IsRecord<std::remove_cv_t<std::remove_pointer_t<U>>>::value) {
+        return RecordName(static_cast<const std::remove_cv_t<std::remove_pointer_t<U>> *>(nullptr));
+    } else if constexpr (IsRecord<U>::value) {
+        return RecordName(static_cast<const U *>(nullptr));
+    } else if constexpr (IsVector<U>::value) {
+        return "list of " + TypeName<typename U::value_type>();
+    } else if constexpr (std::is_array_v<U>) {
+        return std::to_string(std::extent_v<U>) + " " + TypeName<std::remove_extent_t<U>>();
     } else {
-        return "value";
+        static_assert(kAlwaysFalse<T>, "no type name for this type");
     }
 }
 

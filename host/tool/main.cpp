@@ -44,15 +44,13 @@ int main(int argc, char **argv) {
         "decode", "Decode inbound texts, one per line (blank lines and lines starting with # are skipped).");
     dec->add_option("FILE", decode.files, "Files to read; none, or -, reads standard input.");
     dec->add_option("--log-level", decode.logLevel,
-                    "Show the library's log lines from this level up on standard error (default 8: failures).")
-        ->check(CLI::Range(0, 1000));
+                    "Show the library's log lines from this level up on standard error (default 8: failures).");
     dec->add_flag("--text", decode.text, "Compact human-readable lines instead of JSON lines.");
 
     int buildLogLevel = 8;
     CLI::App *bld = app.add_subcommand("build", "Build one outbound message and print its text.");
     bld->formatter(std::make_shared<BuildFormatter>());
-    bld->add_option("--log-level", buildLogLevel, "Show the library's log lines from this level up (default 8).")
-        ->check(CLI::Range(0, 1000));
+    bld->add_option("--log-level", buildLogLevel, "Show the library's log lines from this level up (default 8).");
     bld->prefix_command();  // everything after NAME belongs to the builder
     bld->footer(
         "NAME is a builder's name, with or without the AProtocol prefix, or an outbound identifier.\n"
