@@ -309,17 +309,27 @@ void DecodeRegister(json_object *) { AProtocolRegisterRcv(); }
 
 namespace {
 
-// The dispatcher's own list: the handler gets a copy of it (and the callback
-// a further one). When memory runs out while a list or a text is copied the
-// message is dropped whole, before or instead of its callback: never
-// delivered in part, nothing left allocated.
+// The places of "Data", made right in the handler's by-value parameter: the
+// handler owns its list, the dispatcher destroys it after the handler
+// returns, and the callback gets a copy of its own. A further copy of a list
+// that is discarded right away would buy nothing, and with 50 places (about
+// 49 KB a list) three lists alive at once make the allocator give the heap
+// back and take it again on every message.
+//
+// When memory runs out while a list or a text is made or copied the message
+// is dropped whole, before or instead of its callback: never delivered in
+// part, nothing left allocated.
+std::vector<tagSTPoiInfo> Places(json_object *data) {
+    std::vector<tagSTPoiInfo> list;
+    ParseSearchResult(data, list);
+    return list;
+}
+
 void DecodeSearchResult(int id, json_object *root) {
     static constexpr Keys kKeys{"Ret", "Data"};
     const auto m = Scan(root, kKeys);
     try {
-        std::vector<tagSTPoiInfo> list;
-        ParseSearchResult(m[1], list);
-        AProtocolSearchResultRcv(Int(m[0], 0), list, id == 30500 ? 0 : 1);
+        AProtocolSearchResultRcv(Int(m[0], 0), Places(m[1]), id == 30500 ? 0 : 1);
     } catch (const std::bad_alloc &) {
     }
 }
@@ -328,9 +338,7 @@ void DecodeRouteSearchResult(json_object *root) {
     static constexpr Keys kKeys{"Ret", "SearchType", "Data"};
     const auto m = Scan(root, kKeys);
     try {
-        std::vector<tagSTPoiInfo> list;
-        ParseSearchResult(m[2], list);
-        AProtocolRouteSearchResultRcv(Int(m[0], 0), Int(m[1], 99), list);
+        AProtocolRouteSearchResultRcv(Int(m[0], 0), Int(m[1], 99), Places(m[2]));
     } catch (const std::bad_alloc &) {
     }
 }
@@ -390,9 +398,7 @@ void DecodeFavorite(json_object *root) {
     static constexpr Keys kKeys{"Ret", "FunctionId", "Data"};
     const auto m = Scan(root, kKeys);
     try {
-        std::vector<tagSTPoiInfo> list;
-        ParseSearchResult(m[2], list);
-        AProtocolFavoriteRcv(Int(m[0], 0), Int(m[1], -1), list);
+        AProtocolFavoriteRcv(Int(m[0], 0), Int(m[1], -1), Places(m[2]));
     } catch (const std::bad_alloc &) {
     }
 }

@@ -618,8 +618,11 @@ APROTOCOL_API char *AProtocolRouteSearchReq(const tagSTRouteSearchInfo *info);
 APROTOCOL_API void ParseSearchResult(json_object *data, std::vector<tagSTPoiInfo> &list);
 
 /* 30500 (kind 0, keyword) and 30501 (kind 1, around): "Ret" (0 when absent)
- * and the places of "Data". The handler gets its own copy of the list and
- * the callback a further copy, destroyed when the callback returns. Logs, by
+ * and the places of "Data". Lists go by value: the handler's list is its
+ * own (a message's list is made right in the handler's parameter, not copied
+ * from another), and the callback gets a copy of it, destroyed when the
+ * callback returns. If memory runs out while the list is made or copied, the
+ * message is dropped whole (no callback, nothing left allocated). Logs, by
  * the label "KeyWordSearch" (kind 0), "ARoundSearch" (kind 1) or "" (any
  * other kind): with no callback the level-8 failure line; with one, a
  * level-4 line per place or, for an empty list, the level-1 line
@@ -728,8 +731,9 @@ APROTOCOL_API char *AProtocolCancleAddFarvorite(int favType);                 /*
 
 /* 30307: "Ret" (0), "FunctionId" (-1) and the places of "Data", read like a
  * search result. A non-zero result logs "Navi Have No Favarite Data" instead
- * of the places but the list is still delivered. The handler gets a copy of
- * the list, the callback a further copy. Returns 0 in every case. */
+ * of the places but the list is still delivered. Lists go by value as for
+ * the search results: the handler's list is its own, the callback gets a
+ * copy. Returns 0 in every case. */
 typedef void (*AProtocolFavoriteRcvCb)(int ret, int favType, std::vector<tagSTPoiInfo> list);
 APROTOCOL_API void AProtocolFavoriteRcvCbReg(AProtocolFavoriteRcvCb cb);
 APROTOCOL_API int AProtocolFavoriteRcv(int ret, int favType, std::vector<tagSTPoiInfo> list);
