@@ -60,9 +60,11 @@ inline std::uint32_t Load4(const char *p) {
 // cost more than the comparison itself.
 inline bool SameBytes(const char *a, const char *b, std::size_t n) {
     if (n >= 8) {
-        for (std::size_t i = 0; i + 8 < n; i += 8)
-            if (Load8(a + i) != Load8(b + i)) return false;
-        return Load8(a + n - 8) == Load8(b + n - 8);
+        // Most keys are 8 to 24 bytes: two or three words, no loop.
+        std::uint64_t d = (Load8(a) ^ Load8(b)) | (Load8(a + n - 8) ^ Load8(b + n - 8));
+        if (n > 16) d |= Load8(a + 8) ^ Load8(b + 8);
+        for (std::size_t i = 16; d == 0 && i + 8 < n; i += 8) d = Load8(a + i) ^ Load8(b + i);
+        return d == 0;
     }
     if (n >= 4) return Load4(a) == Load4(b) && Load4(a + n - 4) == Load4(b + n - 4);
     return a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1];
