@@ -709,8 +709,9 @@ typedef void (*AProtocolMapScaleStatusRcvCb)(int scale);
 APROTOCOL_API void AProtocolMapScaleStatusRcvCbReg(AProtocolMapScaleStatusRcvCb cb);
 APROTOCOL_API int AProtocolMapScaleStatusRcv(int scale);
 
-/* 30309: "CurCityName" (empty when absent; a non-string's JSON text).
- * Returns 0. */
+/* 30309: "CurCityName" (empty when absent or JSON null; a non-string gives
+ * its JSON text), passed by reference to the parser's string, which lives
+ * until the callback returns. Returns 0. */
 typedef void (*AProtocolCurCityNameRcvCb)(const std::string &name);
 APROTOCOL_API void AProtocolCurCityNameRcvCbReg(AProtocolCurCityNameRcvCb cb);
 APROTOCOL_API int AProtocolCurCityNameRcv(const std::string &name);
