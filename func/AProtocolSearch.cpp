@@ -167,6 +167,7 @@ void ParseTextResult(json_object *array, std::vector<tagSTGBtnTips> &list) {
     }};
     const std::size_t before = list.size();
     try {
+        list.reserve(before + count);  // one block for the whole list
         for (std::size_t i = 0; i < count; ++i) {
             json_object *element = json_object_array_get_idx(array, i);
             // An element that is not an object describes no button.
