@@ -7,29 +7,12 @@
 #include "common/Catalogue.h"
 #include "common/JsonBuilder.h"
 #include "common/Receive.h"
+#include "common/FieldText.h"
 #include "common/TemplateBuilder.h"
 
 using namespace aprot;
 
 namespace {
-
-// A record's text field read up to its first NUL but never past its array:
-// the host fills these records, and one that fills an array without a NUL
-// must not make us read the bytes behind it.
-template <std::size_t N>
-class GuideText {
-public:
-    explicit GuideText(const char (&field)[N]) {
-        const void *nul = std::memchr(field, '\0', N);
-        const std::size_t n = nul ? static_cast<std::size_t>(static_cast<const char *>(nul) - field) : N;
-        std::memcpy(text_, field, n);
-        text_[n] = '\0';
-    }
-    const char *get() const { return text_; }
-
-private:
-    char text_[N + 1];
-};
 
 AProtocolDestSetResultResponseCb g_cbDestSetRcv = nullptr;
 AProtocolGoHomeRcvCb g_funcGoHomeRcv = nullptr;
@@ -58,10 +41,10 @@ bool RefuseNullRecord(const void *record, bool registered, const char *words,
 
 char *AProtocolDestSetReq(const tagSTGPoiDestInfo *info) {
     if (info == nullptr) return nullptr;
-    const GuideText name(info->Name);
-    const GuideText poiId(info->PoiId);
-    const GuideText addr(info->Addr);
-    const GuideText typeCode(info->TypeCode);
+    const FieldText name(info->Name);
+    const FieldText poiId(info->PoiId);
+    const FieldText addr(info->Addr);
+    const FieldText typeCode(info->TypeCode);
     return JsonMessage(40400)
         .Text("PoiName", name.get())
         .Double("Lon", info->Lon)
@@ -81,8 +64,8 @@ char *AProtocolDestSetReq(const tagSTGPoiDestInfo *info) {
 
 char *AProtocolPoiImportReq(const tagSTGPoiDestInfo *info, int selector) {
     if (info == nullptr) return nullptr;
-    const GuideText name(info->Name);
-    const GuideText poiId(info->PoiId);
+    const FieldText name(info->Name);
+    const FieldText poiId(info->PoiId);
     JsonMessage m(selector != 0 ? 40412 : 40408);
     m.Double("Lon", info->Lon)
         .Double("Lat", info->Lat)
@@ -90,8 +73,8 @@ char *AProtocolPoiImportReq(const tagSTGPoiDestInfo *info, int selector) {
         .Double("ShowLat", info->ShowLat)
         .Int("RoutingPolicy", info->Policy)
         .Int("PoiType", info->PoiType);
-    if (name.get()[0] != '\0') m.Text("PoiName", name.get());
-    if (poiId.get()[0] != '\0') m.Text("PoiId", poiId.get());
+    if (!name.empty()) m.Text("PoiName", name.get());
+    if (!poiId.empty()) m.Text("PoiId", poiId.get());
     return m.Finish();
 }
 
@@ -140,10 +123,10 @@ int AProtocolPoiInfoRcv(const tagSTGPoiDestInfo *info) {
     if (RefuseNullRecord(info, g_funcPoiInfoRcv != nullptr, "PoiInfo")) return 0;
     return Deliver(g_funcPoiInfoRcv, Rcv("PoiInfo"),
                    [&] {
-                       const GuideText name(info->Name);
-                       const GuideText poiId(info->PoiId);
-                       const GuideText addr(info->Addr);
-                       const GuideText typeCode(info->TypeCode);
+                       const FieldText name(info->Name);
+                       const FieldText poiId(info->PoiId);
+                       const FieldText addr(info->Addr);
+                       const FieldText typeCode(info->TypeCode);
                        Log(1)("Vela Rcv PoiInfo Ok : Name(%s),Lat(%f),Lon(%f),ShowLat(%f),ShowLon(%f),Policy(%d),"
                               "MidWay(%d),PoiId(%s),Addr(%s), \t\t\t\t   TypeCode(%s),PoiType(%d),CoordType(%d)",
                               name.get(), static_cast<double>(info->Lat), static_cast<double>(info->Lon),
@@ -228,7 +211,7 @@ int AProtocolLastMileInfoRcv(const tagSTGLastMileInfo *info) {
     if (RefuseNullRecord(info, g_funcLastMileRcv != nullptr, "LastMileInfo")) return 0;
     return Deliver(g_funcLastMileRcv, Rcv("LastMileInfo"),
                    [&] {
-                       const GuideText name(info->strName);
+                       const FieldText name(info->strName);
                        Log(1)("Vela Rcv LastMileInfo Ok : strName(%s),Lat(%f),Lon(%f),IsEncrypt(%d)", name.get(),
                               static_cast<double>(info->Lat), static_cast<double>(info->Lon), info->IsEncrypt ? 1 : 0);
                    },

@@ -1,5 +1,6 @@
 // Search requests and results, and the parking-payment button list parser.
 #include "AProtocol.h"
+#include "common/FieldText.h"
 #include "common/JsonBuilder.h"
 #include "common/Members.h"
 #include "common/Receive.h"
@@ -10,33 +11,10 @@ using namespace aprot;
 #include <cstring>
 #include <type_traits>
 
-namespace {
-
-// A text field read up to its first NUL but never past its array: one that
-// fills the array without a NUL goes out as the array's bytes.
-template <std::size_t N>
-class BoundedText {
-public:
-    explicit BoundedText(const char (&field)[N]) : text_(field) {
-        if (std::memchr(field, '\0', N) == nullptr) {
-            std::memcpy(copy_, field, N);
-            copy_[N] = '\0';
-            text_ = copy_;
-        }
-    }
-    const char *get() const { return text_; }
-
-private:
-    const char *text_;
-    char copy_[N + 1];
-};
-
-}  // namespace
-
 char *AProtocolKeyWordSearchReq(const tagSTKeyWordSearchInfo *info) {
     if (info == nullptr) return nullptr;
-    const BoundedText keyWord(info->szKeyWord);
-    const BoundedText city(info->szSearchCity);
+    const FieldText keyWord(info->szKeyWord);
+    const FieldText city(info->szSearchCity);
     return JsonMessage(40500)
         .Text("KeyWord", keyWord.get())
         .Double("Lon", info->f32Lon)
@@ -48,8 +26,8 @@ char *AProtocolKeyWordSearchReq(const tagSTKeyWordSearchInfo *info) {
 
 char *AProtocolAroundSearchReq(const tagSTAroundSearchInfo *info) {
     if (info == nullptr) return nullptr;
-    const BoundedText poiName(info->szPoiName);
-    const BoundedText city(info->szSearchCity);
+    const FieldText poiName(info->szPoiName);
+    const FieldText city(info->szSearchCity);
     // The application reads the count before the sort type.
     return JsonMessage(40501)
         .Text("PoiName", poiName.get())

@@ -5,6 +5,7 @@
 #include "AProtocol.h"
 #include "common/Catalogue.h"
 #include "common/Receive.h"
+#include "common/FieldText.h"
 #include "common/TemplateBuilder.h"
 
 using namespace aprot;
@@ -37,12 +38,8 @@ char *AProtocolCarStatNotify(int status) { return BuildTemplate(catalogue::kOut<
 
 char *AProtocolUDiskInfoNotify(const tagSTUDiskInfo *info) {
     if (info == nullptr) return nullptr;
-    // The path is read within its array even when the caller left no NUL.
-    char path[sizeof info->szMountPath + 1];
-    const std::size_t n = strnlen(info->szMountPath, sizeof info->szMountPath);
-    std::memcpy(path, info->szMountPath, n);
-    path[n] = '\0';
-    return BuildTemplate(catalogue::kOut<40004>, {static_cast<int>(info->bReady), info->n32DiskType, path,
+    const FieldText path(info->szMountPath);
+    return BuildTemplate(catalogue::kOut<40004>, {static_cast<int>(info->bReady), info->n32DiskType, path.get(),
                                                   info->n32TotalSize, info->n32FreeSize});
 }
 

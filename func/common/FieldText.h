@@ -1,0 +1,36 @@
+// A record's char-array text field as a C string, read up to its first NUL
+// but never past its array: the host fills these records, and one that fills
+// an array without a NUL must not make the library read the bytes behind it.
+#ifndef APROTOCOL_FIELDTEXT_H
+#define APROTOCOL_FIELDTEXT_H
+
+#include <cstddef>
+#include <cstring>
+
+namespace aprot {
+
+template <std::size_t N>
+class FieldText {
+public:
+    // Copies only when the field holds no NUL; otherwise points at it.
+    explicit FieldText(const char (&field)[N]) : text_(field) {
+        if (std::memchr(field, '\0', N) == nullptr) {
+            std::memcpy(copy_, field, N);
+            copy_[N] = '\0';
+            text_ = copy_;
+        }
+    }
+    FieldText(const FieldText &) = delete;
+    FieldText &operator=(const FieldText &) = delete;
+
+    const char *get() const { return text_; }
+    bool empty() const { return text_[0] == '\0'; }
+
+private:
+    const char *text_;
+    char copy_[N + 1];
+};
+
+}  // namespace aprot
+
+#endif
