@@ -15,8 +15,8 @@
 
 #include <json-c/json.h>
 
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
