@@ -335,6 +335,12 @@ const std::vector<OutboundCase> &OutboundCases() {
                 .Double("ShowLat", W(d.ShowLat)).Int("RoutingPolicy", d.Policy).Int("PoiType", d.PoiType)
                 .Text("PoiName", d.Name).Text("PoiId", d.PoiId).Finish();
         }),
+        Json<40412>([] { return AProtocolPoiImportReq(&kDest, 5); }, [] {
+            const tagSTGPoiDestInfo &d = kDest;
+            return Object(40412).Double("Lon", W(d.Lon)).Double("Lat", W(d.Lat)).Double("ShowLon", W(d.ShowLon))
+                .Double("ShowLat", W(d.ShowLat)).Int("RoutingPolicy", d.Policy).Int("PoiType", d.PoiType)
+                .Text("PoiName", d.Name).Text("PoiId", d.PoiId).Finish();
+        }),
         Json<40500>([] { return AProtocolKeyWordSearchReq(&kKeyWord); }, [] {
             const tagSTKeyWordSearchInfo &k = kKeyWord;
             return Object(40500).Text("KeyWord", k.szKeyWord).Double("Lon", W(k.f32Lon)).Double("Lat", W(k.f32Lat))

@@ -88,6 +88,36 @@ std::string SatelliteReport(int n) {
            std::to_string(over40) + R"(,"Data":[)" + data + "]}";
 }
 
+// Adds every inbound message of the file at `path` to `byId`; with
+// `onlyNew`, only those of identifiers `byId` does not hold yet, marked as
+// coming from the benchmarks' own corpus.
+bool Read(const std::string &path, std::map<int, InboundKind> &byId, bool onlyNew) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::map<int, InboundKind> added;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        json_object *o = json_tokener_parse(line.c_str());
+        json_object *idv = nullptr;
+        if (json_object_is_type(o, json_type_object) && json_object_object_get_ex(o, "Id", &idv) &&
+            json_object_is_type(idv, json_type_int)) {
+            const int id = json_object_get_int(idv);
+            if (id >= 30000 && id <= 31999 && !(onlyNew && byId.count(id))) {
+                InboundKind &k = added[id];
+                if (k.texts.empty()) {
+                    k.id = id;
+                    k.name = std::to_string(id) + " " + HandlerName(id) + (onlyNew ? " [extra]" : "");
+                }
+                k.texts.push_back(line);
+            }
+        }
+        json_object_put(o);
+    }
+    for (auto &entry : added) byId.emplace(entry.first, std::move(entry.second));
+    return true;
+}
+
 }  // namespace
 
 std::size_t InboundKind::MeanBytes() const {
@@ -103,28 +133,9 @@ std::string CapturePath() {
 
 std::vector<InboundKind> LoadInbound(const std::string &capture) {
     std::vector<InboundKind> kinds;
-    std::ifstream in(capture);
-    if (!in) return kinds;
     std::map<int, InboundKind> byId;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        json_object *o = json_tokener_parse(line.c_str());
-        json_object *idv = nullptr;
-        if (json_object_is_type(o, json_type_object) && json_object_object_get_ex(o, "Id", &idv) &&
-            json_object_is_type(idv, json_type_int)) {
-            const int id = json_object_get_int(idv);
-            if (id >= 30000 && id <= 31999) {
-                InboundKind &k = byId[id];
-                if (k.texts.empty()) {
-                    k.id = id;
-                    k.name = std::to_string(id) + " " + HandlerName(id);
-                }
-                k.texts.push_back(line);
-            }
-        }
-        json_object_put(o);
-    }
+    if (!Read(capture, byId, false)) return kinds;
+    Read(APROTOCOL_EXTRA_CORPUS, byId, true);
     for (auto &entry : byId) kinds.push_back(std::move(entry.second));
     kinds.push_back(InboundKind{30500, "30500 search result, 50 places", {SearchResult(50)}});
     kinds.push_back(InboundKind{30603, "30603 satellite report, 24 entries", {SatelliteReport(24)}});

@@ -23,9 +23,10 @@ struct InboundKind {
 std::string CapturePath();
 
 // Every inbound kind of the capture (identifiers 30000-31999 of lines that
-// are JSON objects), by identifier, followed by two larger ones: a keyword
-// search result of 50 places and a satellite report of 24 entries. Empty when
-// the capture cannot be read.
+// are JSON objects), with the kinds of bench/extra.jsonl that the capture
+// lacks, by identifier; then two larger ones: a keyword search result of 50
+// places and a satellite report of 24 entries. Empty when the capture cannot
+// be read.
 std::vector<InboundKind> LoadInbound(const std::string &capture);
 
 // The floor of an inbound message: json-c's own parse and release of it.
