@@ -3,6 +3,18 @@
 #include <cstddef>
 #include <new>
 
+// Sanitizers bring their own allocator: there the counts stay at zero.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define APROTOCOL_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define APROTOCOL_SANITIZED 1
+#endif
+
+#ifndef APROTOCOL_SANITIZED
+
 extern "C" {
 void *__libc_malloc(std::size_t);
 void *__libc_calloc(std::size_t, std::size_t);
@@ -44,6 +56,16 @@ void operator delete(void *p) noexcept { __libc_free(p); }
 void operator delete[](void *p) noexcept { __libc_free(p); }
 void operator delete(void *p, std::size_t) noexcept { __libc_free(p); }
 void operator delete[](void *p, std::size_t) noexcept { __libc_free(p); }
+
+#else
+
+namespace {
+bool g_on = false;
+long g_c = 0;
+long g_cxx = 0;
+}  // namespace
+
+#endif
 
 namespace bench::alloc {
 
