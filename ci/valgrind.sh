@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Memcheck of the tool decoding the example capture: no invalid read or
+# write, no use of uninitialised values, nothing definitely or indirectly
+# lost. The decode runs twice: JSON lines with every log level on (so every
+# handler formats its lines), and the compact text form.
+#
+#   ci/valgrind.sh                  # reuses build/ (scripts/test's) if there
+#   BUILD_DIR=/tmp/v ci/valgrind.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${BUILD_DIR:-build}
+CAPTURE=examples/drive.jsonl
+
+if [ ! -f host/tool/CMakeLists.txt ] || [ ! -f "$CAPTURE" ]; then
+    echo "valgrind: skipped: the tool (host/tool) or $CAPTURE is not in the tree yet"
+    exit 0
+fi
+if ! command -v valgrind >/dev/null; then
+    if [ "$(id -u)" -ne 0 ]; then echo "valgrind: missing (apt-get install valgrind)" >&2; exit 1; fi
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq valgrind >/dev/null
+fi
+
+if [ ! -f "$BUILD/CMakeCache.txt" ]; then
+    cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAPROTOCOL_WERROR=ON >/dev/null
+fi
+cmake --build "$BUILD" --target aprotocol-tool
+TOOL=$BUILD/host/tool/aprotocol
+
+run() {  # log-name tool-arguments...
+    local name=$1
+    shift
+    local log=$BUILD/valgrind-$name.log
+    # 99, so that a memcheck error cannot pass for the tool's own status 1.
+    if ! valgrind --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect \
+            --show-leak-kinds=definite,indirect --track-origins=yes --log-file="$log" \
+            "$TOOL" "$@" > "$BUILD/valgrind-$name.out" 2> "$BUILD/valgrind-$name.err"; then
+        echo "valgrind: '$*' FAILED" >&2
+        cat "$log" >&2
+        tail -n 20 "$BUILD/valgrind-$name.err" >&2
+        exit 1
+    fi
+    grep -q 'ERROR SUMMARY: 0 errors' "$log" || { cat "$log" >&2; exit 1; }
+    echo "valgrind: $* : $(grep -o 'ERROR SUMMARY: [0-9]* errors' "$log"), $(grep -o 'in use at exit: [0-9,]* bytes' "$log")"
+}
+run decode-json decode --log-level 0 "$CAPTURE"
+run decode-text decode --text "$CAPTURE"
