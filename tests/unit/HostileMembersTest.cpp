@@ -484,7 +484,7 @@ long long DecodedSize(const std::string &text) {
 
 Want Expected(const Member &m, const Value &h) {
     Want w;
-    if (h.unparsable) {
+    if (hostile::Refused(h, 0)) {
         w.call = false;
         return w;
     }

@@ -97,6 +97,15 @@ inline const std::vector<Value> &Values() {
     return v;
 }
 
+// Whether json-c refuses a message that holds `h` inside `levels` arrays or
+// objects below the message object: 32 levels in all, the innermost number
+// included.
+inline bool Refused(const Value &h, int levels) {
+    int open = 0;
+    while (open < static_cast<int>(h.json.size()) && (h.json[open] == '[' || h.json[open] == '{')) ++open;
+    return h.unparsable || open + levels > 30;
+}
+
 // Two doubles alike: the same value, NaN for NaN, and the same sign of zero.
 inline bool Same(double a, double b) {
     if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
