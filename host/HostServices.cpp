@@ -58,7 +58,9 @@ extern "C" void VELALogDetail(int level, const char *file, int line, const char 
 
     locale_t c = CLocale();
     locale_t old = c ? uselocale(c) : static_cast<locale_t>(0);
-    char small[512];
+    // Large enough for the longest line the library writes (the turn-by-turn
+    // line with long road names); longer ones go to the heap.
+    char small[2048];
     va_list ap;
     va_start(ap, format);
     va_list again;
