@@ -11,7 +11,6 @@ char *AProtocolSingleQuery(int id) {
     return BuildTemplate(id, catalogue::kBare, 64, {});
 }
 
-/* >>> section guidance */
 namespace {
 AProtocolNaviStatRcvCb g_cbNaviStatRcv = nullptr;
 }  // namespace
@@ -25,12 +24,8 @@ int AProtocolNaviStatRcv(ENaviStatus_ status, int second) {
             second);
     return 0;
 }
-/* <<< section guidance */
 
 
-
-
-/* >>> section lifecycle */
 namespace {
 AProtocolNaviOperateNotifyRcvCb g_cbNaviOperateRcv = nullptr;
 }  // namespace
@@ -43,4 +38,3 @@ void AProtocolNaviOperateNotifyRcvCbReg(AProtocolNaviOperateNotifyRcvCb cb) { Re
 int AProtocolNaviOperateNotifyRcv(ENaviOpeType_ type, int ret) {
     return DeliverResult(g_cbNaviOperateRcv, Rcv::Silent(), -1, NoLog, type, ret);
 }
-/* <<< section lifecycle */

@@ -251,7 +251,6 @@ int AProtocolParkPayInfoRcv(const tagSTGPackPayInfo *info) {
                : 0;
 }
 
-/* >>> section searchmap */
 char *AProtocolGetCppReq(int show) { return BuildTemplate(catalogue::kOut<40300>, {show}); }
 
 namespace {
@@ -276,4 +275,3 @@ int AProtocolCppInfoRcv(int ret, const tagSTCppInfo *info) {
                ? 1
                : 0;
 }
-/* <<< section searchmap */

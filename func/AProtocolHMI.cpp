@@ -8,7 +8,6 @@
 
 using namespace aprot;
 
-/* >>> section lifecycle */
 namespace {
 AProtocolResolutionChangeRcvCb g_cbResolutionChangeRcv = nullptr;
 AProtocolNaviQueryAccountRcvCb g_cbNaviQueryAccountRcv = nullptr;
@@ -150,12 +149,8 @@ int AProtocolRegisterRcv(void) {
     Deliver(g_cbRegisterRcv, Rcv("Register"), [] { Log(1)("Vela Rcv Register OK"); });
     return 1;
 }
-/* <<< section lifecycle */
 
 
-
-
-/* >>> section searchmap */
 // The peer expects the blank before "ForceRepalace" (kept in the catalogue).
 char *AProtocolAddFavorite(int favType, int forceReplace) {
     return BuildTemplate(catalogue::kOut<40304>, {favType, forceReplace});
@@ -174,4 +169,3 @@ int AProtocolAddFavoriteRcv(int result) {
             result);
     return 0;
 }
-/* <<< section searchmap */

@@ -7,7 +7,6 @@
 
 using namespace aprot;
 
-/* >>> section lifecycle */
 namespace {
 AProtocolHeartBeatRcvCb g_cbHearBeatRcv = nullptr;
 AProtocolNaviForeGroundStatusRcvCb g_cbNaviForeGroundStatusRcv = nullptr;
@@ -43,4 +42,3 @@ int AProtocolNaviForeGroundResponse(int request) {
             request);
     return 1;
 }
-/* <<< section lifecycle */

@@ -112,7 +112,6 @@ int AProtocolFavoriteRcv(int ret, int favType, std::vector<tagSTPoiInfo> list) {
     return 0;
 }
 
-/* >>> section vehicle */
 char *AProtocolWifiStatusNotify(int connectStatus, int strength, const char *name) {
     const catalogue::Outbound &m = catalogue::kOut<40800>;
     // The name pointer alone picks the form: an empty name still sends "Name".
@@ -123,4 +122,3 @@ char *AProtocolWifiStatusNotify(int connectStatus, int strength, const char *nam
 char *AProtocolCellularNetStatusNotify(int connectStatus, int netType, int strength) {
     return BuildTemplate(catalogue::kOut<40802>, {connectStatus, netType, strength});
 }
-/* <<< section vehicle */

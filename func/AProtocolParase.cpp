@@ -1,11 +1,15 @@
 // The inbound side: AProtocolParase, the decoders of the messages it reads
 // itself, and the three range parsers (map, guidance, positioning).
-#include <json-c/json.h>
-
+#include <cstdlib>
 #include <cstring>
+#include <json-c/json.h>
+#include <new>
+#include <string>
+#include <vector>
 
 #include "AProtocol.h"
 #include "common/Members.h"
+#include "common/Log.h"
 
 using namespace aprot;
 
@@ -25,7 +29,7 @@ json_object *FindId(json_object *root) {
 
 }  // namespace
 
-/* >>> section vehicle */
+// ==== vehicle and system: the application's requests, GPS time, positioning ====
 namespace {
 
 // 30000 and 30101 carry nothing but their identifier.
@@ -148,15 +152,8 @@ int ParaseLocData(int id, json_object *root) {
 }
 
 }  // namespace
-/* <<< section vehicle */
 
-
-
-
-/* >>> section lifecycle */
-#include <cstdlib>
-#include <new>
-
+// ==== lifecycle and display, sound and volume, accounts ====
 namespace {
 
 // ---- sound and volume (30201-30204) ----
@@ -297,16 +294,8 @@ void DecodeUnBind(json_object *root) {
 void DecodeRegister(json_object *) { AProtocolRegisterRcv(); }
 
 }  // namespace
-/* <<< section lifecycle */
 
-
-
-
-/* >>> section searchmap */
-#include <new>
-#include <string>
-#include <vector>
-
+// ==== search results and the map parser ====
 namespace {
 
 // The places of "Data", made right in the handler's by-value parameter: the
@@ -435,16 +424,8 @@ int ParaseMap(int id, json_object *root) {
 }
 
 }  // namespace
-/* <<< section searchmap */
 
-
-
-
-/* >>> section guidance */
-#include <new>
-
-#include "common/Log.h"
-
+// ==== route guidance: the guide parser ====
 namespace {
 namespace guide {
 
@@ -637,10 +618,6 @@ int ParaseGuideInfo(int id, json_object *root) {
 }
 
 }  // namespace
-/* <<< section guidance */
-
-
-
 
 namespace {
 

@@ -1,4 +1,7 @@
 // Search requests and results, and the parking-payment button list parser.
+#include <cstring>
+#include <type_traits>
+
 #include "AProtocol.h"
 #include "common/FieldText.h"
 #include "common/JsonBuilder.h"
@@ -6,10 +9,6 @@
 #include "common/Receive.h"
 
 using namespace aprot;
-
-/* >>> section searchmap */
-#include <cstring>
-#include <type_traits>
 
 char *AProtocolKeyWordSearchReq(const tagSTKeyWordSearchInfo *info) {
     if (info == nullptr) return nullptr;
@@ -128,12 +127,8 @@ void AProtocolRouteSearchResultRcv(int ret, int searchType, std::vector<tagSTPoi
         },
         ret, searchType, list);
 }
-/* <<< section searchmap */
 
 
-
-
-/* >>> section guidance */
 void ParseTextResult(json_object *array, std::vector<tagSTGBtnTips> &list) {
     // Anything but an array (NULL included) holds no buttons.
     if (!json_object_is_type(array, json_type_array)) return;
@@ -160,4 +155,3 @@ void ParseTextResult(json_object *array, std::vector<tagSTGBtnTips> &list) {
         throw;
     }
 }
-/* <<< section guidance */

@@ -90,7 +90,6 @@ APROTOCOL_API char *AProtocolSingleQuery(int id);
 /* ========================================================================
  * Vehicle and system state, requests from the application, positioning
  * ======================================================================== */
-/* >>> section vehicle */
 
 /* ---- Vehicle and system state reports (head unit -> application) -------
  *
@@ -309,15 +308,10 @@ APROTOCOL_API void AProtocolSpeedRcvReg(AProtocolSpeedRcvCb cb);
 APROTOCOL_API void AProtocolSpeedRcv(float speed);
 } /* extern "C" */
 
-/* <<< section vehicle */
-
-
-
 
 /* ========================================================================
  * Navigation lifecycle and display, sound and volume, accounts
  * ======================================================================== */
-/* >>> section lifecycle */
 
 /* ---- Navigation lifecycle and display area ------------------------------ */
 
@@ -514,15 +508,10 @@ APROTOCOL_API int AProtocolRegisterRcv(void);                                   
 APROTOCOL_API void AProtocolRegisterRcvCbReg(AProtocolRegisterRcvCb cb);
 } /* extern "C" */
 
-/* <<< section lifecycle */
-
-
-
 
 /* ========================================================================
  * Search, map view control, favorites
  * ======================================================================== */
-/* >>> section searchmap */
 
 /* ---- Search requests (head unit -> application) -------------------------
  *
@@ -746,15 +735,10 @@ APROTOCOL_API void AProtocolAddFavoriteCbReg(AProtocolAddFavoriteRcvCb cb);
 APROTOCOL_API int AProtocolAddFavoriteRcv(int result);
 } /* extern "C" */
 
-/* <<< section searchmap */
-
-
-
 
 /* ========================================================================
  * Route guidance: destinations, guidance information, parking payment
  * ======================================================================== */
-/* >>> section guidance */
 
 /* ---- Destinations and routes ----------------------------------------------
  *
@@ -1000,6 +984,5 @@ APROTOCOL_API int AProtocolParkPayInfoRcv(const tagSTGPackPayInfo *info);
 APROTOCOL_API void ParseTextResult(json_object *array, std::vector<tagSTGBtnTips> &list);
 } /* extern "C" */
 
-/* <<< section guidance */
 
 #endif /* APROTOCOL_H */
