@@ -85,7 +85,9 @@ TEST(TemplateForm, TextThatDoesNotFitGetsABlockOfItsOwnLength) {
     const std::string quotes(30, '"');
     Built c = Build([&] { return BuildTemplate(1, R"({"Id":%d,"S":"%s"})", 64, {quotes.c_str()}); });
     EXPECT_EQ(c.text.size(), 15u + 60u);
-    EXPECT_GE(c.block, c.text.size() + 1);
+    if (allochook::Available()) {
+        EXPECT_EQ(c.block, c.text.size() + 1);
+    }
 }
 
 TEST(TemplateForm, ExtremeDoublesComeOutWhole) {
@@ -159,7 +161,7 @@ TEST(JsonForm, DoublesHaveSixDecimalsWhateverTheirSize) {
 TEST(JsonForm, LeavesJsonCsOwnDoubleFormatAlone) {
     // The library sets its format per value; a host using json-c still gets
     // json-c's default.
-    JsonMessage(1).Double("A", 0.5).Finish();
+    std::free(JsonMessage(1).Double("A", 0.5).Finish());
     json_object *d = json_object_new_double(0.5);
     EXPECT_STREQ(json_object_to_json_string(d), "0.5");
     json_object_put(d);
