@@ -6,6 +6,11 @@
 #
 #   ci/sanitize.sh            # build-sanitize/, then ctest
 #   BUILD_DIR=/tmp/s ci/sanitize.sh -R Dispatcher
+#
+# SANITIZE_EXCLUDE: a ctest regular expression of further tests to leave out.
+# The exported-symbol contract is always left out here: an instrumented
+# library refers to the sanitizer runtime's symbols, which the contract rightly
+# refuses; the plain and the armhf builds check it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD_DIR:-build-sanitize}
@@ -30,4 +35,6 @@ cmake --build "$BUILD" -j"$JOBS"
 # reports can name its frames.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
-ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" "$@"
+EXCLUDE='^exported_symbols$'
+[ -z "${SANITIZE_EXCLUDE:-}" ] || EXCLUDE="$EXCLUDE|$SANITIZE_EXCLUDE"
+ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" -E "$EXCLUDE" "$@"
