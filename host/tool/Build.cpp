@@ -112,9 +112,9 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The builder that `name` stands for: its name with or without the prefix,
-// or an outbound identifier.
-std::string Resolve(const std::string &name) {
+}  // namespace
+
+std::string ResolveBuilder(const std::string &name) {
     char *end = nullptr;
     const long id = std::strtol(name.c_str(), &end, 10);
     if (!name.empty() && end && *end == '\0') {
@@ -134,6 +134,8 @@ std::string Resolve(const std::string &name) {
             hint = std::string(" (did you mean ") + m.builder + "?)";
     throw ToolError(kUsage, "no builder is called \"" + name + "\"" + hint + "; aprotocol list shows them all");
 }
+
+namespace {
 
 const OutboundEntry *Find(const std::string &builder) {
     for (const OutboundEntry &e : OutboundTable())
@@ -194,8 +196,8 @@ void PrintHelp(const OutboundEntry &e) {
 
 }  // namespace
 
-int RunBuild(const std::string &name, const std::vector<std::string> &rest, int logLevel) {
-    const std::string builder = Resolve(name);
+char *BuildFromArgs(const std::string &name, const std::vector<std::string> &rest) {
+    const std::string builder = ResolveBuilder(name);
     const OutboundEntry *e = Find(builder);
     if (e == nullptr)
         throw ToolError(kInput, builder + " is in the catalogue, but this build of the tool cannot call it yet");
@@ -204,7 +206,7 @@ int RunBuild(const std::string &name, const std::vector<std::string> &rest, int 
     for (const std::string &r : rest) {
         if (!afterDashes && (r == "--help" || r == "-h")) {
             PrintHelp(*e);
-            return kOk;
+            return nullptr;
         }
         if (!afterDashes && r == "--") {
             afterDashes = true;
@@ -212,12 +214,18 @@ int RunBuild(const std::string &name, const std::vector<std::string> &rest, int 
         }
         values.push_back(r);
     }
+    char *text = e->call(values);
+    if (text == nullptr) throw ToolError(kInput, builder + " returned NULL: the library refused these values");
+    return text;
+}
+
+int RunBuild(const std::string &name, const std::vector<std::string> &rest, int logLevel) {
     char *text = nullptr;
     {
         StderrLog log(logLevel);
-        text = e->call(values);
+        text = BuildFromArgs(name, rest);
     }
-    if (text == nullptr) throw ToolError(kInput, builder + " returned NULL: the library refused these values");
+    if (text == nullptr) return kOk;  // the help was asked for
     std::printf("%s\n", text);
     std::free(text);
     return kOk;

@@ -1,7 +1,8 @@
-// The tool's three commands.
+// The tool's commands.
 #ifndef APROTOCOL_TOOL_COMMANDS_H
 #define APROTOCOL_TOOL_COMMANDS_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,40 @@ int RunDecode(const DecodeOptions &options);
 // for the builder's help).
 int RunBuild(const std::string &name, const std::vector<std::string> &rest, int logLevel);
 
+// The builder NAME stands for: a builder's name with or without the
+// AProtocol prefix, or an outbound identifier. Throws ToolError.
+std::string ResolveBuilder(const std::string &name);
+// Builds the message that NAME and ARGS stand for, as `build` does: the
+// text, which the caller frees, or NULL when ARGS ask for the builder's
+// help, which it prints. Throws ToolError for what it cannot build.
+char *BuildFromArgs(const std::string &name, const std::vector<std::string> &rest);
+
 // Missing: the catalogue rows the tool has no entry for, and entries that
 // match no row. Records: every record's fields as the tool knows them.
 enum class ListForm { Plain, Json, Markdown, Missing, Records };
 int RunList(ListForm form);
+
+struct SimulateOptions {
+    std::string listen;
+    std::string scenario;  // empty: the built-in default
+    double rate = 0;       // lines per second of the stream; 0: the scenario's
+    std::size_t maxLine = 64 * 1024;
+    std::size_t maxQueue = 1024 * 1024;
+    bool allowRemote = false;
+    long serve = 0;        // stop after this many hosts have left; 0: never
+};
+int RunSimulate(const SimulateOptions &options);
+
+struct HostOptions {
+    std::string connect;
+    bool text = false;
+    int logLevel = 8;
+    double linger = 0.5;   // seconds of reading after the last command
+    double retry = 0;      // seconds of trying to connect
+    std::size_t maxLine = 64 * 1024;
+    std::size_t maxQueue = 1024 * 1024;
+};
+int RunHost(const HostOptions &options);
 
 }  // namespace aptool
 

@@ -8,7 +8,21 @@ namespace aptool {
 
 namespace {
 
-// Length of the valid UTF-8 sequence at p[0..n), or 0 when p[0] starts none.
+void Hex2(std::string &s, unsigned char c) {
+    static const char kHex[] = "0123456789abcdef";
+    s += kHex[c >> 4];
+    s += kHex[c & 15];
+}
+
+template <class F>
+void AppendShortest(std::string &s, F v) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    s.append(buf, r.ptr);
+}
+
+}  // namespace
+
 std::size_t Utf8Length(const unsigned char *p, std::size_t n) {
     const unsigned char c = p[0];
     if (c < 0x80) return 1;
@@ -33,21 +47,6 @@ std::size_t Utf8Length(const unsigned char *p, std::size_t n) {
         if ((p[i] & 0xC0) != 0x80) return 0;
     return len;
 }
-
-void Hex2(std::string &s, unsigned char c) {
-    static const char kHex[] = "0123456789abcdef";
-    s += kHex[c >> 4];
-    s += kHex[c & 15];
-}
-
-template <class F>
-void AppendShortest(std::string &s, F v) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    s.append(buf, r.ptr);
-}
-
-}  // namespace
 
 void AppendJsonText(std::string &s, const char *text, std::size_t n) {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(text);

@@ -61,6 +61,8 @@ private:
 void AppendJsonText(std::string &s, const char *p, std::size_t n);
 // The same text for human eyes: C-like escapes, invalid bytes as \xXX.
 void AppendPlainText(std::string &s, const char *p, std::size_t n);
+// Length of the valid UTF-8 sequence at p[0..n), or 0 when p[0] starts none.
+std::size_t Utf8Length(const unsigned char *p, std::size_t n);
 // Standard base64 with padding.
 std::string Base64(const unsigned char *p, std::size_t n);
 

@@ -1,5 +1,6 @@
 // aprotocol: decode captured inbound messages, build any outbound message,
-// list the catalogue. A host of the library like any other: it links the
+// list the catalogue, and talk over a socket: simulate the navigation
+// application, or be a host of the library. A host of the library like any other: it links the
 // real library and exports the host services.
 #include <CLI/CLI.hpp>
 
@@ -32,7 +33,7 @@ public:
 
 int main(int argc, char **argv) {
     using namespace aptool;
-    CLI::App app{"Decodes, builds and lists the messages of the navigation link."};
+    CLI::App app{"Decodes, builds and lists the messages of the navigation link, and carries them over a socket."};
     app.name("aprotocol");
     app.set_version_flag("--version", std::string("aprotocol ") + APROTOCOL_TOOL_VERSION);
     app.require_subcommand(1);
@@ -71,6 +72,53 @@ int main(int argc, char **argv) {
         ->excludes(m)
         ->excludes(mi);
 
+    SimulateOptions sim;
+    CLI::App *simc = app.add_subcommand(
+        "simulate", "Play the navigation application on a socket: answer requests, stream a capture.");
+    simc->add_option("--listen", sim.listen, "unix:PATH, a PATH, or tcp:HOST:PORT (a loopback address).")
+        ->required();
+    simc->add_option("--scenario", sim.scenario,
+                     "Rules and stream in JSON lines (default: the built-in examples/default-scenario.jsonl).");
+    simc->add_option("--rate", sim.rate, "Lines per second of the stream, in place of the scenario's rate.")
+        ->check(CLI::Range(0.001, 100000.0));
+    simc->add_option("--max-line", sim.maxLine, "Longest request line in bytes; longer ones are skipped.")
+        ->check(CLI::Range(std::size_t{16}, std::size_t{64} * 1024 * 1024));
+    simc->add_option("--max-queue", sim.maxQueue, "Bytes waiting for a host before its requests wait too.")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1024} * 1024 * 1024));
+    simc->add_flag("--allow-remote", sim.allowRemote, "Listen on a TCP address that is not a loopback one.");
+    simc->add_option("--serve", sim.serve, "Stop after this many hosts have come and gone (default: run until "
+                                           "interrupted).")
+        ->check(CLI::PositiveNumber);
+    simc->footer(
+        "Log on standard error: one line per text received (<) and sent (>), and per host that comes or goes.\n"
+        "A scenario line is a rule, {\"on\": 40402, \"send\": {\"Id\":30402,\"Ret\":0}} (optional \"delay\" in\n"
+        "seconds, \"close\": true), or the stream, {\"stream\": \"drive.jsonl\", \"rate\": 10} (optional \"loop\",\n"
+        "\"close\"). \"$Key\" in an answer takes the request's member Key.");
+
+    HostOptions host;
+    CLI::App *hostc = app.add_subcommand(
+        "host", "A reference host on a socket: commands on standard input are built and sent, and every "
+                "message received is decoded as by decode.");
+    hostc->add_option("--connect", host.connect, "unix:PATH, a PATH, or tcp:HOST:PORT.")->required();
+    hostc->add_flag("--text", host.text, "Compact human-readable lines instead of JSON lines.");
+    hostc->add_option("--log-level", host.logLevel, "Show the library's log lines from this level up (default 8).");
+    hostc->add_option("--linger", host.linger,
+                      "Seconds to go on reading after the last command has been sent (default 0.5).")
+        ->check(CLI::Range(0.0, 86400.0));
+    hostc->add_option("--retry", host.retry, "Seconds to keep trying to connect (default 0: once).")
+        ->check(CLI::Range(0.0, 86400.0));
+    hostc->add_option("--max-line", host.maxLine, "Longest line received, in bytes; longer ones are reported and "
+                                                  "skipped.")
+        ->check(CLI::Range(std::size_t{16}, std::size_t{64} * 1024 * 1024));
+    hostc->add_option("--max-queue", host.maxQueue, "Bytes waiting for the peer before commands wait too.")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1024} * 1024 * 1024));
+    hostc->footer(
+        "Commands, one per line: build NAME [ARGS ...] (as aprotocol build; quote JSON as in a shell),\n"
+        "send TEXT (as it is), wait ID [SECONDS] (until a message ID arrives, default 5), sleep SECONDS,\n"
+        "quit, help. The host ends at the end of its input, once everything is sent and --linger has\n"
+        "passed, or when the peer closes. Exit status 1 if a command failed, a wait saw nothing or\n"
+        "something could not be sent.");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp &e) {
@@ -96,6 +144,8 @@ int main(int argc, char **argv) {
             rest.erase(rest.begin());
             return RunBuild(name, rest, buildLogLevel);
         }
+        if (simc->parsed()) return RunSimulate(sim);
+        if (hostc->parsed()) return RunHost(host);
         if (lst->parsed())
             return RunList(asJson       ? ListForm::Json
                            : asMarkdown ? ListForm::Markdown

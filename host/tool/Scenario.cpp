@@ -1,0 +1,314 @@
+#include "Scenario.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "Commands.h"
+#include "Embedded.h"
+#include "Error.h"
+#include "common/Catalogue.h"
+
+namespace aptool {
+
+namespace cat = aprot::catalogue;
+
+namespace {
+
+std::string ReadFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ToolError(kInput, "cannot read " + path + ": " + std::strerror(errno));
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (in.bad()) throw ToolError(kInput, "cannot read " + path);
+    return s.str();
+}
+
+std::string Directory(const std::string &path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Lines of a text without their "\r\n"/"\n", and whether each is one to
+// skip (blank, or a comment starting with #).
+template <class F>
+void ForEachLine(const std::string &text, F f) {
+    long number = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::size_t len = end - pos;
+        if (len > 0 && text[pos + len - 1] == '\r') --len;
+        ++number;
+        const std::string_view line(text.data() + pos, len);
+        std::size_t first = 0;
+        while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) ++first;
+        if (first < line.size() && line[first] != '#') f(line, number);
+        pos = end + 1;
+    }
+}
+
+struct Where {
+    const std::string &file;
+    long line;
+    [[noreturn]] void Fail(const std::string &why) const {
+        throw ToolError(kInput, file + ":" + std::to_string(line) + ": " + why);
+    }
+};
+
+JsonPtr ParseObject(std::string_view text, const Where &w) {
+    json_tokener *tok = json_tokener_new();
+    if (tok == nullptr) throw ToolError(kInput, "out of memory");
+    JsonPtr obj(json_tokener_parse_ex(tok, text.data(), static_cast<int>(text.size())));
+    const json_tokener_error err = json_tokener_get_error(tok);
+    std::size_t used = json_tokener_get_parse_end(tok);
+    json_tokener_free(tok);
+    if (err != json_tokener_success)
+        w.Fail(std::string("not JSON (") +
+               (err == json_tokener_continue ? "the text ends too early" : json_tokener_error_desc(err)) + ")");
+    while (used < text.size() && std::isspace(static_cast<unsigned char>(text[used]))) ++used;
+    if (used != text.size()) w.Fail("text after the JSON object");
+    if (!json_object_is_type(obj.get(), json_type_object)) w.Fail("each line is one JSON object");
+    return obj;
+}
+
+void AddIds(json_object *v, std::vector<int> &ids, const Where &w) {
+    const json_type t = json_object_get_type(v);
+    if (t == json_type_array) {
+        for (std::size_t i = 0; i < json_object_array_length(v); ++i) {
+            json_object *e = json_object_array_get_idx(v, i);
+            if (json_object_is_type(e, json_type_array)) w.Fail("\"on\": a list of identifiers or names");
+            AddIds(e, ids, w);
+        }
+        return;
+    }
+    if (t == json_type_int) {
+        const int64_t id = json_object_get_int64(v);
+        if (id < 40000 || id > 40999)
+            w.Fail("\"on\": " + std::to_string(id) + " is not an outbound identifier (40000 to 40999)");
+        ids.push_back(static_cast<int>(id));
+        return;
+    }
+    if (t != json_type_string) w.Fail("\"on\" takes an outbound identifier, a builder's name, or a list of them");
+    std::string builder;
+    try {
+        builder = ResolveBuilder(json_object_get_string(v));
+    } catch (const ToolError &e) {
+        w.Fail(std::string("\"on\": ") + e.what());
+    }
+    bool any = false;
+    for (const cat::Outbound &m : cat::kOutbound) {
+        if (builder == m.builder) {
+            ids.push_back(m.id);
+            any = true;
+        }
+    }
+    if (!any) w.Fail("\"on\": " + builder + " builds any identifier; name the identifier instead");
+}
+
+void AddSend(json_object *v, std::vector<JsonPtr> &send, const Where &w, bool inList = false) {
+    const json_type t = json_object_get_type(v);
+    if (t == json_type_array && !inList) {
+        for (std::size_t i = 0; i < json_object_array_length(v); ++i)
+            AddSend(json_object_array_get_idx(v, i), send, w, true);
+        return;
+    }
+    if (t == json_type_string) {
+        if (std::memchr(json_object_get_string(v), '\n', static_cast<std::size_t>(json_object_get_string_len(v))))
+            w.Fail("\"send\": a text to send holds no newline");
+    } else if (t != json_type_object) {
+        w.Fail("\"send\" takes a JSON object, a text, or a list of them");
+    }
+    send.emplace_back(json_object_get(v));
+}
+
+double Number(json_object *v, const char *key, double lo, double hi, const Where &w) {
+    const json_type t = json_object_get_type(v);
+    const double d = json_object_get_double(v);
+    if ((t != json_type_int && t != json_type_double) || !(d >= lo && d <= hi)) {
+        char range[64];
+        std::snprintf(range, sizeof range, "%g to %g", lo, hi);
+        w.Fail(std::string("\"") + key + "\" takes a number from " + range);
+    }
+    return d;
+}
+
+bool Boolean(json_object *v, const char *key, const Where &w) {
+    if (!json_object_is_type(v, json_type_boolean)) w.Fail(std::string("\"") + key + "\" takes true or false");
+    return json_object_get_boolean(v) != 0;
+}
+
+// "$Key" (letters, digits and _ after the "$") or a text starting with "$$";
+// "$GPRMC,..." is a text like any other.
+bool Placeholder(const char *s) {
+    if (s[0] != '$') return false;
+    if (s[1] == '$') return true;
+    if (s[1] == '\0') return false;
+    for (const char *p = s + 1; *p; ++p)
+        if (!std::isalnum(static_cast<unsigned char>(*p)) && *p != '_') return false;
+    return true;
+}
+
+// Replaces every placeholder string inside `o` with the request's member.
+void Fill(json_object *o, json_object *request) {
+    auto lookup = [&](const char *s, json_object **out) -> bool {
+        return request && json_object_is_type(request, json_type_object) &&
+               json_object_object_get_ex(request, s + 1, out);
+    };
+    if (json_object_is_type(o, json_type_object)) {
+        std::vector<std::string> drop;
+        std::vector<std::pair<std::string, json_object *>> set;
+        json_object_object_foreach(o, key, val) {
+            if (json_object_is_type(val, json_type_string)) {
+                const char *s = json_object_get_string(val);
+                if (!Placeholder(s)) continue;
+                json_object *m = nullptr;
+                if (s[1] == '$')
+                    set.emplace_back(key, json_object_new_string(s + 1));
+                else if (lookup(s, &m))
+                    set.emplace_back(key, json_object_get(m));
+                else
+                    drop.emplace_back(key);
+            } else {
+                Fill(val, request);
+            }
+        }
+        for (const std::string &k : drop) json_object_object_del(o, k.c_str());
+        for (auto &[k, v] : set) json_object_object_add(o, k.c_str(), v);
+    } else if (json_object_is_type(o, json_type_array)) {
+        for (std::size_t i = 0; i < json_object_array_length(o); ++i) {
+            json_object *val = json_object_array_get_idx(o, i);
+            if (!json_object_is_type(val, json_type_string)) {
+                Fill(val, request);
+                continue;
+            }
+            const char *s = json_object_get_string(val);
+            if (!Placeholder(s)) continue;
+            json_object *m = nullptr;
+            json_object *repl = s[1] == '$'      ? json_object_new_string(s + 1)
+                                : lookup(s, &m) ? json_object_get(m)
+                                                : nullptr;  // an absent member stays a null entry
+            json_object_array_put_idx(o, i, repl);
+        }
+    }
+}
+
+}  // namespace
+
+template <class Open>
+Scenario Scenario::Parse(const std::string &name, const std::string &text, Open open) {
+    Scenario sc;
+    sc.name_ = name;
+    long streamLine = 0;
+    ForEachLine(text, [&](std::string_view line, long number) {
+        const Where w{name, number};
+        JsonPtr obj = ParseObject(line, w);
+        json_object *on = nullptr, *stream = nullptr;
+        json_object_object_get_ex(obj.get(), "on", &on);
+        json_object_object_get_ex(obj.get(), "stream", &stream);
+        if ((on == nullptr) == (stream == nullptr))
+            w.Fail("a line is either a rule (\"on\", \"send\") or a stream (\"stream\")");
+        if (on) {
+            Rule r;
+            r.line = number;
+            bool hasSend = false;
+            json_object_object_foreach(obj.get(), key, val) {
+                const std::string k = key;
+                if (k == "on") {
+                    AddIds(val, r.ids, w);
+                } else if (k == "send") {
+                    AddSend(val, r.send, w);
+                    hasSend = true;
+                } else if (k == "delay") {
+                    r.delay = Number(val, "delay", 0, 3600, w);
+                } else if (k == "close") {
+                    r.close = Boolean(val, "close", w);
+                } else {
+                    w.Fail("a rule has \"on\", \"send\", \"delay\" and \"close\", not \"" + k + "\"");
+                }
+            }
+            if (!hasSend) w.Fail("a rule needs \"send\" (an empty list sends nothing)");
+            for (int id : r.ids)
+                if (const Rule *earlier = sc.RuleFor(id))
+                    w.Fail(std::to_string(id) + " already has its rule, on line " + std::to_string(earlier->line));
+            sc.rules_.push_back(std::move(r));
+            return;
+        }
+        if (sc.stream_) w.Fail("one stream per scenario; the first is on line " + std::to_string(streamLine));
+        Stream s;
+        json_object_object_foreach(obj.get(), key, val) {
+            const std::string k = key;
+            if (k == "stream") {
+                if (!json_object_is_type(val, json_type_string) || json_object_get_string_len(val) == 0)
+                    w.Fail("\"stream\" takes the name of a capture file");
+                s.name = json_object_get_string(val);
+            } else if (k == "rate") {
+                s.rate = Number(val, "rate", 0, 100000, w);
+                if (s.rate <= 0) w.Fail("\"rate\" takes a number of lines per second above 0");
+            } else if (k == "loop") {
+                s.loop = Boolean(val, "loop", w);
+            } else if (k == "close") {
+                s.close = Boolean(val, "close", w);
+            } else {
+                w.Fail("a stream has \"stream\", \"rate\", \"loop\" and \"close\", not \"" + k + "\"");
+            }
+        }
+        std::string capture;
+        try {
+            capture = open(s.name);
+        } catch (const ToolError &e) {
+            w.Fail(e.what());
+        }
+        ForEachLine(capture, [&](std::string_view t, long) { s.texts.emplace_back(t); });
+        streamLine = number;
+        sc.stream_ = std::move(s);
+    });
+    return sc;
+}
+
+Scenario Scenario::FromFile(const std::string &path) {
+    const std::string dir = Directory(path);
+    return Parse(path, ReadFile(path), [&](const std::string &file) {
+        return ReadFile(!file.empty() && file[0] == '/' ? file : dir + file);
+    });
+}
+
+Scenario Scenario::Default() {
+    const EmbeddedFile *f = FindEmbedded("default-scenario.jsonl");
+    if (f == nullptr) throw ToolError(kInput, "this build of the tool has no default scenario");
+    return Parse("built-in default-scenario.jsonl", std::string(f->data, f->size), [](const std::string &file) {
+        const EmbeddedFile *e = FindEmbedded(file);
+        if (e == nullptr) throw ToolError(kInput, "no built-in capture is called " + file);
+        return std::string(e->data, e->size);
+    });
+}
+
+const Rule *Scenario::RuleFor(int id) const {
+    for (const Rule &r : rules_)
+        for (int i : r.ids)
+            if (i == id) return &r;
+    return nullptr;
+}
+
+std::vector<std::string> Scenario::Answers(const Rule &rule, json_object *request) {
+    std::vector<std::string> out;
+    for (const JsonPtr &t : rule.send) {
+        if (json_object_is_type(t.get(), json_type_string)) {
+            out.emplace_back(json_object_get_string(t.get()), static_cast<std::size_t>(json_object_get_string_len(t.get())));
+            continue;
+        }
+        json_object *copy = nullptr;
+        if (json_object_deep_copy(t.get(), &copy, nullptr) != 0) throw std::bad_alloc();
+        JsonPtr answer(copy);
+        Fill(answer.get(), request);
+        out.emplace_back(json_object_to_json_string_ext(answer.get(), JSON_C_TO_STRING_PLAIN | JSON_C_TO_STRING_NOSLASHESCAPE));
+    }
+    return out;
+}
+
+}  // namespace aptool

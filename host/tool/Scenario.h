@@ -1,0 +1,88 @@
+// What the simulated navigation application says: a scenario file in JSON
+// lines (blank lines and lines starting with # are skipped), each line a
+// rule or a stream.
+//
+//   {"on": 40402, "send": {"Id":30402,"Ret":0}}
+//   {"on": "ZoomMapReq", "send": [{"Id":30301,"Zoom":"$ZoomIn","Ret":1,"Scale":1}], "delay": 0.2}
+//   {"stream": "drive.jsonl", "rate": 10}
+//
+// A rule answers every request whose "Id" it names ("on": an outbound
+// identifier, a builder's name with or without the AProtocol prefix, which
+// stands for each identifier it builds, or a list of these). "send" is one
+// answer or a list: a JSON object goes out as compact JSON, a JSON string
+// goes out as it is (so a scenario can send text that is not JSON). A string
+// value "$Key" (letters, digits and _ after the "$") anywhere inside an
+// answer object takes the value of the request's member Key, or leaves its
+// member out when the request has none; a text that starts with "$$" loses
+// one "$", and any other text stays as it is. "delay" (seconds) holds the
+// answers back; "close": true closes the connection once they are written.
+//
+// A stream sends the texts of a capture file, in order, from the moment a
+// host connects: every line that is not blank or a comment, as it is, at
+// "rate" lines per second (default 10). "loop": true starts it again at the
+// end; "close": true closes the connection at the end. The file is found
+// beside the scenario file.
+#ifndef APROTOCOL_TOOL_SCENARIO_H
+#define APROTOCOL_TOOL_SCENARIO_H
+
+#include <json-c/json.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace aptool {
+
+struct JsonPut {
+    void operator()(json_object *o) const { json_object_put(o); }
+};
+using JsonPtr = std::unique_ptr<json_object, JsonPut>;
+
+struct Rule {
+    std::vector<int> ids;
+    std::vector<JsonPtr> send;  // objects to fill in, or strings sent as they are
+    double delay = 0;
+    bool close = false;
+    long line = 0;              // in the scenario file
+};
+
+struct Stream {
+    std::string name;
+    std::vector<std::string> texts;
+    double rate = 10;
+    bool loop = false;
+    bool close = false;
+};
+
+class Scenario {
+public:
+    // Reads a scenario file; throws ToolError naming the file and line.
+    static Scenario FromFile(const std::string &path);
+    // The scenario built into the tool (examples/default-scenario.jsonl).
+    static Scenario Default();
+
+    const std::string &name() const { return name_; }
+    const std::vector<Rule> &rules() const { return rules_; }
+    const std::optional<Stream> &stream() const { return stream_; }
+    void SetRate(double hz) {
+        if (stream_) stream_->rate = hz;
+    }
+
+    const Rule *RuleFor(int id) const;
+    // The texts that answer `request` by `rule`.
+    static std::vector<std::string> Answers(const Rule &rule, json_object *request);
+
+private:
+    // `open` reads a file that a stream names, relative to the scenario.
+    template <class Open>
+    static Scenario Parse(const std::string &name, const std::string &text, Open open);
+
+    std::string name_;
+    std::vector<Rule> rules_;
+    std::optional<Stream> stream_;
+};
+
+}  // namespace aptool
+
+#endif

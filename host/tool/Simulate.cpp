@@ -1,0 +1,310 @@
+// aprotocol simulate --listen ADDR: the navigation application's side of the
+// link, for hosts to be tried against. It answers requests by the rules of
+// a scenario and streams its capture to every host that connects; one log
+// line on standard error for every text received or sent. One thread, one
+// poll loop; every buffer has a bound, and a host that does not read its
+// answers is simply not read from until it does.
+#include <json-c/json.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Channel.h"
+#include "Commands.h"
+#include "Error.h"
+#include "Scenario.h"
+
+namespace aptool {
+
+namespace ch = channel;
+
+namespace {
+
+// Hosts served at the same time; more wait in the listen queue.
+constexpr std::size_t kMaxHosts = 8;
+// Answers held back by a rule's delay, per host; beyond it the host's
+// requests are not read until some have gone.
+constexpr std::size_t kMaxDelayed = 1024;
+
+void Log(const std::string &line) {
+    std::fputs(line.c_str(), stderr);
+    std::fputc('\n', stderr);
+}
+
+struct Delayed {
+    std::optional<std::string> text;  // none: only the close
+    bool closeAfter;
+};
+
+struct Host {
+    Host(long n, int fd, const SimulateOptions &o) : number(n), fd(fd), in(o.maxLine), out(o.maxQueue) {}
+    ~Host() {
+        if (fd >= 0) close(fd);
+    }
+    Host(const Host &) = delete;
+    Host &operator=(const Host &) = delete;
+
+    const long number;
+    int fd;
+    ch::LineReader in;
+    ch::OutQueue out;
+    std::multimap<double, Delayed> later;
+    std::size_t streamPos = 0;
+    double streamNext = 0;
+    bool streamDone = false;
+    bool closing = false;  // close once the queue is written
+    bool gone = false;
+    long received = 0, sent = 0;
+
+    std::string Name() const { return "host " + std::to_string(number); }
+    bool TakesInput() const { return !closing && out.Room() && later.size() < kMaxDelayed; }
+};
+
+class Simulator {
+public:
+    Simulator(const SimulateOptions &o, Scenario sc) : options_(o), scenario_(std::move(sc)) {}
+
+    int Run() {
+        ch::StopSignals signals;
+        ch::Listener listener(ch::ParseAddress(options_.listen), options_.allowRemote);
+        std::string what = "scenario " + scenario_.name() + " (" + std::to_string(scenario_.rules().size()) +
+                           " rule" + (scenario_.rules().size() == 1 ? "" : "s");
+        if (const auto &s = scenario_.stream()) {
+            char rate[32];
+            std::snprintf(rate, sizeof rate, "%g", s->rate);
+            what += ", stream " + s->name + ": " + std::to_string(s->texts.size()) + " texts at " + rate + " Hz";
+        }
+        what += ")";
+        Log("aprotocol simulate: listening on " + listener.address().Text() + ", " + what);
+
+        std::vector<pollfd> fds;
+        while (!signals.Stopped()) {
+            const double now = ch::Now();
+            for (auto &h : hosts_) Produce(*h, now);
+            Reap();
+            if (options_.serve > 0 && left_ >= options_.serve) break;
+
+            fds.clear();
+            const bool accepting = hosts_.size() < kMaxHosts;
+            fds.push_back({listener.fd(), static_cast<short>(accepting ? POLLIN : 0), 0});
+            double timeout = -1;
+            for (auto &h : hosts_) {
+                short ev = 0;
+                if (h->TakesInput() && h->in.Room()) ev |= POLLIN;
+                if (!h->out.Empty()) ev |= POLLOUT;
+                fds.push_back({h->fd, ev, 0});
+                auto soonest = [&](double t) {
+                    const double d = std::max(0.0, t - now);
+                    if (timeout < 0 || d < timeout) timeout = d;
+                };
+                if (!h->later.empty() && h->out.Room()) soonest(h->later.begin()->first);
+                if (Streaming(*h) && h->out.Room()) soonest(h->streamNext);
+            }
+            if (signals.Poll(fds, timeout) < 0) {
+                if (errno == EINTR) continue;
+                throw ToolError(kInput, std::string("poll: ") + std::strerror(errno));
+            }
+            std::size_t i = 1;
+            for (auto &h : hosts_) {
+                const short re = fds[i++].revents;
+                // reading first, so that requests that came before a hang-up are seen
+                if (re & (POLLIN | POLLHUP | POLLERR)) ReadFrom(*h, re);
+                if (re & POLLOUT) Write(*h);
+            }
+            if (fds[0].revents & POLLIN) AcceptAll(listener);
+        }
+        for (auto &h : hosts_) Leave(*h, "the simulator stops");
+        hosts_.clear();
+        Log("aprotocol simulate: stopped; " + std::to_string(served_) + " host" + (served_ == 1 ? "" : "s") + " served");
+        return kOk;
+    }
+
+private:
+    bool Streaming(const Host &h) const {
+        return scenario_.stream() && !h.streamDone && !h.closing && !scenario_.stream()->texts.empty();
+    }
+
+    void Send(Host &h, const std::string &text) {
+        h.out.Push(text);
+        ++h.sent;
+        Log(h.Name() + " > " + ch::Printable(text));
+    }
+
+    // Everything that is due: held-back answers, lines of the stream, and
+    // requests already read but not yet answered; each only while the
+    // host's queue has room.
+    void Produce(Host &h, double now) {
+        if (h.gone) return;
+        while (!h.later.empty() && h.later.begin()->first <= now && h.out.Room()) {
+            auto it = h.later.begin();
+            if (it->second.text) Send(h, *it->second.text);
+            if (it->second.closeAfter) h.closing = true;
+            h.later.erase(it);
+        }
+        if (Streaming(h)) {
+            const Stream &s = *scenario_.stream();
+            const double period = 1.0 / s.rate;
+            while (!h.streamDone && h.streamNext <= now && h.out.Room()) {
+                Send(h, s.texts[h.streamPos++]);
+                // after a stall (a host that did not read) go on at the
+                // rate, without a burst to catch up
+                h.streamNext = std::max(h.streamNext + period, now - period);
+                if (h.streamPos == s.texts.size()) {
+                    if (s.loop) {
+                        h.streamPos = 0;
+                    } else {
+                        h.streamDone = true;
+                        Log(h.Name() + ": end of the stream" + (s.close ? "; closing the connection" : ""));
+                        if (s.close) h.closing = true;
+                    }
+                }
+            }
+        }
+        Requests(h);
+        if (!h.out.Empty()) Write(h);
+        if (h.closing && h.out.Empty() && !h.gone) Leave(h, "closed by the scenario");
+    }
+
+    void Requests(Host &h) {
+        std::string line;
+        while (!h.gone && h.TakesInput()) {
+            const ch::LineReader::Got got = h.in.Next(line);
+            if (got == ch::LineReader::Got::None) break;
+            if (got == ch::LineReader::Got::TooLong) {
+                ++h.received;
+                Log(h.Name() + " < (a line longer than " + std::to_string(h.in.maxLine()) + " bytes: skipped)");
+                continue;
+            }
+            if (line.find_first_not_of(" \t") == std::string::npos) continue;
+            ++h.received;
+            Request(h, line);
+        }
+    }
+
+    void Request(Host &h, const std::string &line) {
+        json_tokener *tok = json_tokener_new();
+        if (tok == nullptr) throw std::bad_alloc();
+        JsonPtr req(json_tokener_parse_ex(tok, line.data(), static_cast<int>(line.size())));
+        const json_tokener_error err = json_tokener_get_error(tok);
+        std::size_t end = json_tokener_get_parse_end(tok);
+        json_tokener_free(tok);
+        while (end < line.size() && std::isspace(static_cast<unsigned char>(line[end]))) ++end;
+        std::string why;
+        json_object *idv = nullptr;
+        if (err != json_tokener_success)
+            why = std::string("not JSON (json-c: ") +
+                  (err == json_tokener_continue ? "the text ends too early" : json_tokener_error_desc(err)) + ")";
+        else if (end != line.size())
+            why = "text after the JSON value";
+        else if (!json_object_is_type(req.get(), json_type_object))
+            why = "not a JSON object";
+        else if (!json_object_object_get_ex(req.get(), "Id", &idv) || !json_object_is_type(idv, json_type_int))
+            why = "no integer \"Id\"";
+        if (!why.empty()) {
+            Log(h.Name() + " < " + ch::Printable(line) + ": " + why + ", no answer");
+            return;
+        }
+        const int id = json_object_get_int(idv);
+        const Rule *rule = scenario_.RuleFor(id);
+        if (rule == nullptr) {
+            Log(h.Name() + " < " + ch::Printable(line) + ": no rule, no answer");
+            return;
+        }
+        Log(h.Name() + " < " + ch::Printable(line));
+        std::vector<std::string> answers = Scenario::Answers(*rule, req.get());
+        if (rule->delay > 0) {
+            const double at = ch::Now() + rule->delay;
+            for (std::size_t i = 0; i < answers.size(); ++i)
+                h.later.emplace(at, Delayed{std::move(answers[i]), rule->close && i + 1 == answers.size()});
+            if (answers.empty() && rule->close) h.later.emplace(at, Delayed{std::nullopt, true});
+            return;
+        }
+        for (const std::string &a : answers) Send(h, a);
+        if (rule->close) h.closing = true;
+    }
+
+    void Write(Host &h) {
+        if (h.gone) return;
+        if (!h.out.Flush(h.fd)) Leave(h, std::string("write failed: ") + std::strerror(errno));
+    }
+
+    void ReadFrom(Host &h, short revents) {
+        if (h.gone) return;
+        if (!h.TakesInput() || !h.in.Room()) {
+            // not reading now; only a hang-up or an error matters
+            if (revents & (POLLHUP | POLLERR)) Leave(h, "hung up");
+            return;
+        }
+        const ssize_t n = h.in.Read(h.fd);
+        if (n > 0) {
+            Requests(h);
+            return;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        const std::string why = n == 0 ? "disconnected" : std::string("read failed: ") + std::strerror(errno);
+        if (n == 0) {
+            // answer what came complete, and send what the socket takes now
+            Requests(h);
+            if (h.in.Unfinished()) Log(h.Name() + ": the connection ended inside a line; that line is lost");
+            if (!h.out.Empty()) h.out.Flush(h.fd);
+        }
+        Leave(h, why);
+    }
+
+    void Leave(Host &h, const std::string &why) {
+        if (h.gone) return;
+        h.gone = true;
+        std::string unsent;
+        if (!h.out.Empty()) unsent = ", " + std::to_string(h.out.Size()) + " bytes unsent";
+        if (!h.later.empty()) unsent += ", " + std::to_string(h.later.size()) + " held-back answers dropped";
+        Log(h.Name() + ": " + why + " (" + std::to_string(h.received) + " received, " + std::to_string(h.sent) +
+            " sent" + unsent + ")");
+        close(h.fd);
+        h.fd = -1;
+        ++left_;
+    }
+
+    void Reap() {
+        hosts_.remove_if([](const std::unique_ptr<Host> &h) { return h->gone; });
+    }
+
+    void AcceptAll(const ch::Listener &listener) {
+        while (hosts_.size() < kMaxHosts) {
+            const int fd = listener.Accept();
+            if (fd < 0) {
+                if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED)
+                    Log(std::string("aprotocol simulate: accept failed: ") + std::strerror(errno));
+                return;
+            }
+            auto h = std::make_unique<Host>(++served_, fd, options_);
+            h->streamNext = ch::Now();
+            Log(h->Name() + ": connected");
+            hosts_.push_back(std::move(h));
+        }
+    }
+
+    const SimulateOptions &options_;
+    Scenario scenario_;
+    std::list<std::unique_ptr<Host>> hosts_;
+    long served_ = 0;
+    long left_ = 0;
+};
+
+}  // namespace
+
+int RunSimulate(const SimulateOptions &options) {
+    Scenario sc = options.scenario.empty() ? Scenario::Default() : Scenario::FromFile(options.scenario);
+    if (options.rate > 0) sc.SetRate(options.rate);
+    Simulator sim(options, std::move(sc));
+    return sim.Run();
+}
+
+}  // namespace aptool
