@@ -16,9 +16,14 @@ cd "$(dirname "$0")/.."
 BUILD=${BUILD_DIR:-build-sanitize}
 JOBS=${JOBS:-$(nproc)}
 
-if ! command -v clang++-14 >/dev/null; then
-    if [ "$(id -u)" -ne 0 ]; then echo "sanitize: clang++-14 missing (apt-get install clang-14)" >&2; exit 1; fi
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang-14 >/dev/null
+# The sanitizer runtimes are in libclang-rt-14-dev, which clang-14 does not
+# pull in.
+need=()
+command -v clang++-14 >/dev/null || need+=(clang-14)
+dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q "install ok installed" || need+=(libclang-rt-14-dev)
+if [ ${#need[@]} -gt 0 ]; then
+    if [ "$(id -u)" -ne 0 ]; then echo "sanitize: missing ${need[*]} (apt-get install ${need[*]})" >&2; exit 1; fi
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
 fi
 
 SAN="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
