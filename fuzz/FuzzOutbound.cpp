@@ -48,7 +48,6 @@ struct Expect {
     std::vector<long long> ints;
     std::vector<double> doubles;
     bool mustBeNull = false;  // a NULL record, or a check of the builder's own
-    bool mayBeNull = false;   // the builder's choice (documented in the header)
     int id = 0;
 };
 
@@ -513,7 +512,7 @@ struct Builder<F> {
         Adjust(name, e, intArgs);
         char *p = std::apply([](auto &...a) { return F(a.Get()...); }, args);
         if (p == nullptr) {
-            if (!e.mustBeNull && !e.mayBeNull) Fault("NULL where the builder promises a text");
+            if (!e.mustBeNull) Fault("NULL where the builder promises a text");
             return;
         }
         if (e.mustBeNull) Fault("a text where the builder promises NULL");
