@@ -1,0 +1,50 @@
+# A host facing an application that misbehaves: a line over the host's
+# limit, text that is not JSON, a line cut off by the end of the connection.
+# The host reports and drops each, delivers what is sound, and ends cleanly
+# as soon as the peer closes, with commands still to come.
+
+# A raw peer: every byte exactly as written, the last line without its end.
+{
+  echo '{"Id":30900,"HeartBeat":7}'
+  printf '{"Id":30201,"SoundText":"%s"}\n' "$(head -c 3000 /dev/zero | tr '\0' x)"
+  echo 'not JSON at all'
+  echo '{"Id":30402,"Ret":0}'
+  printf '{"Id":30402,"Re'
+} > raw.bytes
+run_peer listen "$PWD/app.sock" raw.bytes &
+peer_pid=$!
+started+=("$peer_pid")
+printf 'sleep 25\nbuild GoHomeReq 1\n' > commands
+SECONDS=0
+run_host host --connect "$PWD/app.sock" --retry 5 --max-line 1024 < commands
+[ "$SECONDS" -lt 20 ] || fail "the host did not end when the peer closed"
+wait "$peer_pid" || fail "the raw peer failed"
+expect_status host 0
+expect_line host.out '{"line":1,"id":30900,"handler":"AProtocolHeartBeatRcv","values":{"heartBeat":7}}'
+expect_line host.out '{"line":4,"id":30402,"handler":"AProtocolGoHomeRcv","values":{"ret":0}}'
+expect_count host.out . 2
+expect_line host.err '<peer>:2: dropped: longer than 1024 bytes (--max-line)'
+expect_match host.err '^<peer>:3: dropped: not JSON \(json-c: .*\)$'
+expect_line host.err '<peer>:5: dropped: the peer closed the connection inside this line'
+expect_line host.err 'aprotocol host: the peer closed the connection'
+expect_line host.err 'aprotocol: 3 messages read, 2 delivered, 3 dropped'
+expect_no_match host.err 'sent'
+
+# The same through a scenario: a go-home answer that is not JSON, the sound
+# one after it, then the application closes the connection.
+cat > broken.jsonl <<'SCENARIO'
+{"on": "GoHomeReq", "send": ["{\"Id\":30402,", {"Id": 30402, "Ret": "$IsGuide"}], "close": true}
+SCENARIO
+start_sim sim --listen "$PWD/nav.sock" --scenario broken.jsonl || return
+printf 'build GoHomeReq 1\nsleep 25\n' > commands
+SECONDS=0
+run_host host2 --connect "$PWD/nav.sock" < commands
+[ "$SECONDS" -lt 20 ] || fail "the host did not end when the simulator closed"
+expect_status host2 0
+expect_line host2.out '{"line":2,"id":30402,"handler":"AProtocolGoHomeRcv","values":{"ret":1}}'
+expect_match host2.err '^<peer>:1: dropped: not JSON \(json-c: .*\)$'
+expect_line sim.log 'host 1 > {"Id":30402,'
+expect_line sim.log 'host 1 > {"Id":30402,"Ret":1}'
+expect_line sim.log 'host 1: closed by the scenario (1 received, 2 sent)'
+stop_sim sim
+expect_gone nav.sock

@@ -1,0 +1,47 @@
+# Scenarios from files: rules with a delay, members taken from the request
+# or left out, a request answered by nothing, a looped stream and the rate
+# given on the command line; then the default scenario read from examples/,
+# its capture found beside it.
+cat > mine.jsonl <<'SCENARIO'
+# zoom and overview share one rule; the answer waits 0.4 s
+{"on": [40301, "OverViewSwitchReq"], "send": {"Id": 30301, "Zoom": "$ZoomIn", "Ret": "$Absent", "Scale": 4, "Note": "$$5"}, "delay": 0.4}
+{"on": "GoHomeReq", "send": []}
+
+{"stream": "two.jsonl", "rate": 5, "loop": true}
+SCENARIO
+printf '{"Id":30900,"HeartBeat":1}\n# a comment, and a blank line\n\n{"Id":30308,"ScaleStatus":2}\n' > two.jsonl
+start_sim sim --listen "$PWD/nav.sock" --scenario mine.jsonl --rate 40 || return
+expect_line sim.log "aprotocol simulate: listening on unix:$PWD/nav.sock, scenario mine.jsonl (2 rules, stream two.jsonl: 2 texts at 40 Hz)"
+cat > commands <<'COMMANDS'
+build GoHomeReq 1
+build ZoomMapReq 0
+wait 30301 0.2
+wait 30301 3
+build OverViewSwitchReq 7
+wait 30301 3
+sleep 0.3
+COMMANDS
+run_host host --connect "$PWD/nav.sock" --linger 0 < commands
+expect_status host 1
+expect_line host.err 'aprotocol host: stdin:3: wait 30301: nothing came'
+expect_count host.err 'nothing came' 1
+expect_line sim.log 'host 1 < {"Id":40402,"IsGuide":1}'
+expect_no_match sim.log '^host 1 > \{"Id":30402'
+expect_line sim.log 'host 1 > {"Id":30301,"Zoom":0,"Scale":4,"Note":"$5"}'
+expect_line sim.log 'host 1 > {"Id":30301,"Scale":4,"Note":"$5"}'
+expect_count host.out '"id":30301,"handler":"AProtocolZoomMapResponse"' 2
+# the two texts again and again, at 40 a second, for well over a second
+beats=$(grep -c '"id":30900,' host.out)
+scales=$(grep -c '"id":30308,' host.out)
+[ "$beats" -ge 5 ] && [ "$scales" -ge 5 ] || fail "the stream did not loop: $beats heartbeats, $scales scales"
+stop_sim sim
+
+start_sim disk --listen "$PWD/nav.sock" --scenario "$examples/default-scenario.jsonl" --rate 400 || return
+expect_match disk.log "^aprotocol simulate: listening on unix:$PWD/nav.sock, scenario $examples/default-scenario.jsonl \(31 rules, stream drive.jsonl: 337 texts at 400 Hz\)$"
+printf 'build GoOfficeReq 1\nwait 30403\nwait 30409 10\n' > commands
+run_host office --connect "$PWD/nav.sock" --linger 0 < commands
+expect_status office 0
+expect_count office.out '"id":30403,"handler":"AProtocolGoOfficeRcv","values":\{"ret":0\}' 1
+expect_match office.out '"id":30409,"handler":"AProtocolTBTNotify"'
+stop_sim disk
+expect_gone nav.sock
