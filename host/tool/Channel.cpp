@@ -382,9 +382,14 @@ StopSignals::StopSignals() {
 }
 
 StopSignals::~StopSignals() {
+    // Once told to stop, the process is on its way out: a second signal
+    // (timeout(1) sends one to the process and one to its group) must not
+    // kill it half way through its clean-up.
+    if (!Stopped()) {
+        sigaction(SIGINT, &oldInt_, nullptr);
+        sigaction(SIGTERM, &oldTerm_, nullptr);
+    }
     sigprocmask(SIG_SETMASK, &old_, nullptr);
-    sigaction(SIGINT, &oldInt_, nullptr);
-    sigaction(SIGTERM, &oldTerm_, nullptr);
     sigaction(SIGPIPE, &oldPipe_, nullptr);
 }
 

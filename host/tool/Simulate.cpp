@@ -233,14 +233,16 @@ private:
 
     void Write(Host &h) {
         if (h.gone) return;
-        if (!h.out.Flush(h.fd)) Leave(h, std::string("write failed: ") + std::strerror(errno));
+        if (!h.out.Flush(h.fd))
+            Leave(h, errno == EPIPE || errno == ECONNRESET ? std::string("disconnected")
+                                                           : std::string("write failed: ") + std::strerror(errno));
     }
 
     void ReadFrom(Host &h, short revents) {
         if (h.gone) return;
         if (!h.TakesInput() || !h.in.Room()) {
             // not reading now; only a hang-up or an error matters
-            if (revents & (POLLHUP | POLLERR)) Leave(h, "hung up");
+            if (revents & (POLLHUP | POLLERR)) Leave(h, "disconnected");
             return;
         }
         const ssize_t n = h.in.Read(h.fd);
@@ -249,7 +251,10 @@ private:
             return;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-        const std::string why = n == 0 ? "disconnected" : std::string("read failed: ") + std::strerror(errno);
+        // A host that closes with answers unread resets the connection:
+        // it has left all the same.
+        const bool left = n == 0 || errno == ECONNRESET;
+        const std::string why = left ? "disconnected" : std::string("read failed: ") + std::strerror(errno);
         if (n == 0) {
             // answer what came complete, and send what the socket takes now
             Requests(h);
