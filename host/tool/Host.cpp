@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,8 @@ const char kHelp[] =
     "  build NAME [ARGS ...]   build a message as `aprotocol build` does and send it;\n"
     "                          quote a record's JSON object as in a shell: '{\"szKeyWord\":\"...\"}'\n"
     "  send TEXT               send the rest of the line as it is\n"
-    "  wait ID [SECONDS]       read no further command until a message ID arrives (default 5 s)\n"
+    "  wait ID [SECONDS]       read no further command until a message ID has come since the\n"
+    "                          last wait (or since connecting); at most SECONDS (default 5)\n"
     "  sleep SECONDS           read no further command for a while\n"
     "  quit                    as the end of the input\n";
 
@@ -136,6 +138,7 @@ private:
         if (waitFor_ != 0) {
             Say("stdin:" + std::to_string(waitLine_) + ": wait " + std::to_string(waitFor_) + ": nothing came");
             ++failures_;
+            seen_.clear();
         }
         blockedUntil_ = -1;
         waitFor_ = 0;
@@ -232,9 +235,11 @@ private:
             if (line.find_first_not_of(" \t") == std::string::npos) continue;
             const TextDecoder::Result r = decoder_->OneText(line.c_str(), line.size(), "<peer>", line_);
             std::fflush(stdout);
+            if (r.id != 0) seen_.insert(r.id);
             if (waitFor_ != 0 && r.id == waitFor_) {
                 waitFor_ = 0;
                 blockedUntil_ = -1;
+                seen_.clear();
             }
         }
     }
@@ -296,9 +301,14 @@ private:
             const long id = std::strtol(words[1].c_str(), &end, 10);
             if (end == words[1].c_str() || *end != '\0' || id <= 0 || id > 99999)
                 throw ToolError(kInput, "wait: \"" + words[1] + "\" is not a message identifier");
+            const double seconds = words.size() == 3 ? Seconds(words[2], "wait") : kDefaultWait;
+            if (seen_.count(static_cast<int>(id)) != 0) {  // it came already
+                seen_.clear();
+                return;
+            }
             waitFor_ = static_cast<int>(id);
             waitLine_ = commandLine_;
-            blockedUntil_ = ch::Now() + (words.size() == 3 ? Seconds(words[2], "wait") : kDefaultWait);
+            blockedUntil_ = ch::Now() + seconds;
         } else if (verb == "sleep") {
             if (words.size() != 2) throw ToolError(kInput, "sleep takes SECONDS");
             blockedUntil_ = ch::Now() + Seconds(words[1], "sleep");
@@ -331,6 +341,10 @@ private:
     long commandLine_ = 0;  // lines of standard input
     double blockedUntil_ = -1;
     int waitFor_ = 0;
+    // Identifiers received since the last wait ended (or since connecting):
+    // a wait for one of them is over at once, so that a script does not
+    // depend on whether an answer came before or after its wait began.
+    std::set<int> seen_;
     long waitLine_ = 0;
     int failures_ = 0;
 };

@@ -114,10 +114,10 @@ int main(int argc, char **argv) {
         ->check(CLI::Range(std::size_t{1}, std::size_t{1024} * 1024 * 1024));
     hostc->footer(
         "Commands, one per line: build NAME [ARGS ...] (as aprotocol build; quote JSON as in a shell),\n"
-        "send TEXT (as it is), wait ID [SECONDS] (until a message ID arrives, default 5), sleep SECONDS,\n"
-        "quit, help. The host ends at the end of its input, once everything is sent and --linger has\n"
-        "passed, or when the peer closes. Exit status 1 if a command failed, a wait saw nothing or\n"
-        "something could not be sent.");
+        "send TEXT (as it is), wait ID [SECONDS] (until a message ID has come since the last wait; at\n"
+        "most SECONDS, default 5), sleep SECONDS, quit, help. The host ends at the end of its input,\n"
+        "once everything is sent and --linger has passed, or when the peer closes. Exit status 1 if a\n"
+        "command failed, a wait saw nothing or something could not be sent.");
 
     try {
         app.parse(argc, argv);

@@ -9,7 +9,11 @@
 set -u
 tool=$1
 peer=$2
-case_script=$3
+case_script=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
+if [ ! -f "$case_script" ]; then
+  echo "no case script $3"
+  exit 1
+fi
 examples=$(cd "$(dirname "$0")/../../examples" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/aprotocol-sim.XXXXXX")
 started=()
@@ -95,7 +99,7 @@ expect_gone() {  # PATH
 }
 
 # shellcheck source=/dev/null
-source "$case_script"
+source "$case_script" || fail "the case script stopped early"
 
 if [ "$failures" -gt 0 ]; then
   for f in *.log *.err *.out; do

@@ -1,6 +1,7 @@
 # Scenarios from files: rules with a delay, members taken from the request
 # or left out, a request answered by nothing, a looped stream and the rate
-# given on the command line; then the default scenario read from examples/,
+# given on the command line; the host's waits, one that sees nothing and one
+# for a message that came before it began; then the default scenario read from examples/,
 # its capture found beside it.
 cat > mine.jsonl <<'SCENARIO'
 # zoom and overview share one rule; the answer waits 0.4 s
@@ -20,6 +21,8 @@ wait 30301 3
 build OverViewSwitchReq 7
 wait 30301 3
 sleep 0.3
+# heartbeats came during the sleep: this wait is over at once
+wait 30900 0.001
 COMMANDS
 run_host host --connect "$PWD/nav.sock" --linger 0 < commands
 expect_status host 1
