@@ -162,10 +162,10 @@ private:
                 now = ch::Now();
             }
             if (!out_.Empty() && !out_.Flush(fd_)) {
-                Say(std::string("cannot write to the peer: ") + std::strerror(errno));
-                ++failures_;
+                WriteFailed();
                 return;
             }
+            if (pending && out_.Room() && !Blocked(now)) continue;  // the write made room
             if (!stdinOpen_ && !pending && out_.Empty()) {
                 if (lingerUntil < 0) lingerUntil = now + options_.linger;
                 if (now >= lingerUntil) return;
@@ -187,8 +187,7 @@ private:
             }
             if (fds[0].revents & POLLOUT) {
                 if (!out_.Flush(fd_)) {
-                    Say(std::string("cannot write to the peer: ") + std::strerror(errno));
-                    ++failures_;
+                    WriteFailed();
                     return;
                 }
             }
@@ -211,13 +210,26 @@ private:
             decoder_->Dropped(TextDecoder::Reason::Cut, "the peer closed the connection inside this line", "<peer>",
                               line_ + 1);
         }
-        Say(n == 0 ? "the peer closed the connection" : std::string("cannot read from the peer: ") + std::strerror(err));
+        // A peer that closes with our texts unread resets the connection:
+        // it has closed all the same (what it never read is counted below).
+        const bool closed = n == 0 || err == ECONNRESET;
+        Say(closed ? "the peer closed the connection" : std::string("cannot read from the peer: ") + std::strerror(err));
         if (waitFor_ != 0) {
             Say("stdin:" + std::to_string(waitLine_) + ": wait " + std::to_string(waitFor_) + ": nothing came");
             ++failures_;
         }
-        if (n < 0) ++failures_;
+        if (!closed) ++failures_;
         return false;
+    }
+
+    // The queue is left as it is: Run reports what was never sent.
+    void WriteFailed() {
+        if (errno == EPIPE || errno == ECONNRESET) {
+            Say("the peer closed the connection");
+        } else {
+            Say(std::string("cannot write to the peer: ") + std::strerror(errno));
+            ++failures_;
+        }
     }
 
     void Received() {

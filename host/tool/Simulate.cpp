@@ -61,6 +61,7 @@ struct Host {
     double streamNext = 0;
     bool streamDone = false;
     bool closing = false;  // close once the queue is written
+    bool backlog = false;  // requests read but left until the queue has room
     bool gone = false;
     long received = 0, sent = 0;
 
@@ -107,6 +108,8 @@ public:
                 };
                 if (!h->later.empty() && h->out.Room()) soonest(h->later.begin()->first);
                 if (Streaming(*h) && h->out.Room()) soonest(h->streamNext);
+                // the queue has room again for requests already read
+                if (h->backlog && h->TakesInput()) timeout = 0;
             }
             if (signals.Poll(fds, timeout) < 0) {
                 if (errno == EINTR) continue;
@@ -175,9 +178,13 @@ private:
 
     void Requests(Host &h) {
         std::string line;
+        h.backlog = true;
         while (!h.gone && h.TakesInput()) {
             const ch::LineReader::Got got = h.in.Next(line);
-            if (got == ch::LineReader::Got::None) break;
+            if (got == ch::LineReader::Got::None) {
+                h.backlog = false;
+                break;
+            }
             if (got == ch::LineReader::Got::TooLong) {
                 ++h.received;
                 Log(h.Name() + " < (a line longer than " + std::to_string(h.in.maxLine()) + " bytes: skipped)");

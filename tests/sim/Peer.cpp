@@ -2,7 +2,10 @@
 // they are (no newline added, any bytes), which neither the simulator nor
 // the host would ever do.
 //
-//   sim_peer listen ADDR FILE      accept one connection, send FILE, close
+//   sim_peer listen ADDR FILE [HOLD]
+//       accept one connection, send FILE; with HOLD, read nothing for HOLD
+//       seconds, then read until the other side closes, to standard
+//       output; close
 //   sim_peer connect ADDR FILE [HOLD]
 //       send FILE, reading nothing for HOLD seconds (default 0), then read
 //       until the other side closes or stays silent for 1 s; what was read
@@ -34,7 +37,7 @@ std::string ReadFile(const char *path) {
     return s.str();
 }
 
-int Listen(const ch::Address &a, const std::string &bytes) {
+int Listen(const ch::Address &a, const std::string &bytes, double hold) {
     ch::Listener l(a, false);
     std::vector<pollfd> fds{{l.fd(), POLLIN, 0}};
     if (poll(fds.data(), 1, 20000) != 1) return 3;
@@ -47,6 +50,18 @@ int Listen(const ch::Address &a, const std::string &bytes) {
         const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n < 0 && errno != EAGAIN) return 3;
         if (n > 0) sent += static_cast<std::size_t>(n);
+    }
+    if (hold > 0) {
+        usleep(static_cast<useconds_t>(hold * 1e6));
+        char buf[65536];
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 10000) != 1) return 3;
+            const ssize_t n = read(fd, buf, sizeof buf);
+            if (n == 0) break;
+            if (n < 0 && errno != EAGAIN) return 3;
+            if (n > 0) std::fwrite(buf, 1, static_cast<std::size_t>(n), stdout);
+        }
     }
     close(fd);
     return 0;
@@ -104,8 +119,9 @@ int main(int argc, char **argv) {
     try {
         const ch::Address a = ch::ParseAddress(argv[2]);
         const std::string bytes = ReadFile(argv[3]);
-        if (std::strcmp(argv[1], "listen") == 0) return Listen(a, bytes);
-        return Connect(a, bytes, argc > 4 ? std::atof(argv[4]) : 0);
+        const double hold = argc > 4 ? std::atof(argv[4]) : 0;
+        if (std::strcmp(argv[1], "listen") == 0) return Listen(a, bytes, hold);
+        return Connect(a, bytes, hold);
     } catch (const aptool::ToolError &e) {
         std::fprintf(stderr, "sim_peer: %s\n", e.what());
         return 3;

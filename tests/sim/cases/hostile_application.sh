@@ -48,3 +48,18 @@ expect_line sim.log 'host 1 > {"Id":30402,"Ret":1}'
 expect_line sim.log 'host 1: closed by the scenario (1 received, 2 sent)'
 stop_sim sim
 expect_gone nav.sock
+
+# A peer that reads nothing for a second: the host's queue fills to its
+# bound, commands wait, and every text still goes out, in order, once the
+# peer reads; then the host ends with its input.
+: > nothing.bytes
+run_peer listen "$PWD/slow.sock" nothing.bytes 1 > slow.out &
+slow_pid=$!
+started+=("$slow_pid")
+for i in $(seq 5000); do echo "build NaviOperateNotify $i"; done > many
+run_host slow --connect "$PWD/slow.sock" --retry 5 --max-queue 1000 --linger 0 < many
+wait "$slow_pid" || fail "the slow peer failed"
+expect_status slow 0
+expect_count slow.out '^\{"Id":40900,"Type":[0-9]+\}$' 5000
+seq 5000 | sed 's/.*/{"Id":40900,"Type":&}/' > want.out
+cmp -s want.out slow.out || fail "the texts reached the slow peer out of order or changed"

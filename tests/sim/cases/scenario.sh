@@ -48,3 +48,16 @@ expect_count office.out '"id":30403,"handler":"AProtocolGoOfficeRcv","values":\{
 expect_match office.out '"id":30409,"handler":"AProtocolTBTNotify"'
 stop_sim disk
 expect_gone nav.sock
+
+# A burst of requests whose answers are many times the simulator's queue,
+# with no stream to wake it: every one is answered, in order.
+grep -F '{"on":"KeyWordSearchReq",' "$examples/default-scenario.jsonl" > burst.jsonl
+echo '{"on": "GoOfficeReq", "send": {"Id": 30403, "Ret": 0}}' >> burst.jsonl
+start_sim burst --listen "$PWD/nav.sock" --scenario burst.jsonl --max-queue 2000 || return
+for _ in $(seq 300); do echo "build KeyWordSearchReq '{\"n32ResultCnt\":10}'"; done > commands
+printf 'build GoOfficeReq 1\nwait 30403 10\n' >> commands
+run_host bursting --connect "$PWD/nav.sock" --linger 0 < commands
+expect_status bursting 0
+expect_count bursting.out '"id":30500,"handler":"AProtocolSearchResultRcv","values":\{"ret":0,"list":\[\{' 300
+expect_match bursting.out '^\{"line":301,"id":30403,'
+stop_sim burst
