@@ -62,6 +62,7 @@ struct Host {
     bool streamDone = false;
     bool closing = false;  // close once the queue is written
     bool backlog = false;  // requests read but left until the queue has room
+    bool eof = false;      // the host sends no more; it may still read
     bool gone = false;
     long received = 0, sent = 0;
 
@@ -99,7 +100,7 @@ public:
             double timeout = -1;
             for (auto &h : hosts_) {
                 short ev = 0;
-                if (h->TakesInput() && h->in.Room()) ev |= POLLIN;
+                if (!h->eof && h->TakesInput() && h->in.Room()) ev |= POLLIN;
                 if (!h->out.Empty()) ev |= POLLOUT;
                 fds.push_back({h->fd, ev, 0});
                 auto soonest = [&](double t) {
@@ -132,7 +133,7 @@ public:
 
 private:
     bool Streaming(const Host &h) const {
-        return scenario_.stream() && !h.streamDone && !h.closing && !scenario_.stream()->texts.empty();
+        return scenario_.stream() && !h.streamDone && !h.closing && !h.eof && !scenario_.stream()->texts.empty();
     }
 
     void Send(Host &h, const std::string &text) {
@@ -174,6 +175,8 @@ private:
         Requests(h);
         if (!h.out.Empty()) Write(h);
         if (h.closing && h.out.Empty() && !h.gone) Leave(h, "closed by the scenario");
+        // a host that has stopped sending leaves once it has its answers
+        if (h.eof && !h.backlog && h.out.Empty() && h.later.empty() && !h.gone) Leave(h, "disconnected");
     }
 
     void Requests(Host &h) {
@@ -247,7 +250,7 @@ private:
 
     void ReadFrom(Host &h, short revents) {
         if (h.gone) return;
-        if (!h.TakesInput() || !h.in.Room()) {
+        if (h.eof || !h.TakesInput() || !h.in.Room()) {
             // not reading now; only a hang-up or an error matters
             if (revents & (POLLHUP | POLLERR)) Leave(h, "disconnected");
             return;
@@ -258,17 +261,17 @@ private:
             return;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-        // A host that closes with answers unread resets the connection:
-        // it has left all the same.
-        const bool left = n == 0 || errno == ECONNRESET;
-        const std::string why = left ? "disconnected" : std::string("read failed: ") + std::strerror(errno);
         if (n == 0) {
-            // answer what came complete, and send what the socket takes now
+            // No more requests; the answers to those that came still go
+            // out, unless the host has gone altogether (the write fails).
+            h.eof = true;
             Requests(h);
             if (h.in.Unfinished()) Log(h.Name() + ": the connection ended inside a line; that line is lost");
-            if (!h.out.Empty()) h.out.Flush(h.fd);
+            return;
         }
-        Leave(h, why);
+        // A host that closes with answers unread resets the connection:
+        // it has left all the same.
+        Leave(h, errno == ECONNRESET ? std::string("disconnected") : std::string("read failed: ") + std::strerror(errno));
     }
 
     void Leave(Host &h, const std::string &why) {

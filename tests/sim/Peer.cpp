@@ -7,9 +7,9 @@
 //       seconds, then read until the other side closes, to standard
 //       output; close
 //   sim_peer connect ADDR FILE [HOLD]
-//       send FILE, reading nothing for HOLD seconds (default 0), then read
-//       until the other side closes or stays silent for 1 s; what was read
-//       goes to standard output
+//       send FILE and shut down the sending side, reading nothing for HOLD
+//       seconds (default 0); then read until the other side closes or stays
+//       silent for 1 s; what was read goes to standard output
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -93,6 +93,7 @@ int Connect(const ch::Address &a, const std::string &bytes, double hold) {
             const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n > 0) sent += static_cast<std::size_t>(n);
             if (n < 0 && errno != EAGAIN) break;
+            if (sent == bytes.size()) shutdown(fd, SHUT_WR);  // all said; still listening
         }
         if (reading && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
             const ssize_t n = read(fd, buf, sizeof buf);

@@ -19,8 +19,17 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/aprotocol-sim.XXXXXX")
 started=()
 failures=0
 finish() {
-  for p in "${started[@]}"; do kill -KILL "$p" 2>/dev/null; done
-  wait 2>/dev/null
+  # timeout(1) passes SIGTERM on to the program it runs; a SIGKILL would
+  # leave that program running
+  for p in "${started[@]}"; do kill -TERM "$p" 2> /dev/null; done
+  for _ in $(seq 50); do
+    local alive=0
+    for p in "${started[@]}"; do kill -0 "$p" 2> /dev/null && alive=1; done
+    [ "$alive" = 0 ] && break
+    sleep 0.1
+  done
+  for p in "${started[@]}"; do kill -KILL "$p" 2> /dev/null; done
+  wait 2> /dev/null
   rm -rf "$work"
 }
 trap finish EXIT
@@ -37,7 +46,7 @@ start_sim() {
   local name=$1
   shift
   # shellcheck disable=SC2086  # the emulator may come with its own options
-  timeout 60 ${APROTOCOL_TOOL_EMULATOR:-} "$tool" simulate "$@" 2> "$name.log" &
+  timeout 60 ${APROTOCOL_TOOL_EMULATOR:-} "$tool" simulate "$@" > "$name.stdout" 2> "$name.log" &
   local pid=$!
   started+=("$pid")
   printf -v "${name}_pid" %s "$pid"

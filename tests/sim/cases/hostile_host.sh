@@ -54,6 +54,8 @@ expect_match office.out '"id":30403,"handler":"AProtocolGoOfficeRcv","values":\{
 wait "$flood_pid" || fail "the flooding peer failed"
 expect_line flood.err 'sim_peer: sent 500000 of 500000 bytes'
 expect_count flood.out '^\{"Id":30402,"Ret":0\}$' 20000
+# the peer stopped sending when it was done: answered, it was let go
+expect_match sim.log '^host 3: disconnected \(20000 received, [0-9]+ sent\)$'
 
 # and the next host is served as the first was
 printf 'build GoHomeReq 1\nwait 30402\n' > next

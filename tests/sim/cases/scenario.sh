@@ -1,8 +1,9 @@
 # Scenarios from files: rules with a delay, members taken from the request
 # or left out, a request answered by nothing, a looped stream and the rate
 # given on the command line; the host's waits, one that sees nothing and one
-# for a message that came before it began; then the default scenario read from examples/,
-# its capture found beside it.
+# for a message that came before it began. Then the default scenario read
+# from examples/, its capture found beside it, and a burst of requests whose
+# answers outgrow the simulator's queue.
 cat > mine.jsonl <<'SCENARIO'
 # zoom and overview share one rule; the answer waits 0.4 s
 {"on": [40301, "OverViewSwitchReq"], "send": {"Id": 30301, "Zoom": "$ZoomIn", "Ret": "$Absent", "Scale": 4, "Note": "$$5"}, "delay": 0.4}
