@@ -75,7 +75,7 @@ int main(int argc, char **argv) {
     SimulateOptions sim;
     CLI::App *simc = app.add_subcommand(
         "simulate", "Play the navigation application on a socket: answer requests, stream a capture.");
-    simc->add_option("--listen", sim.listen, "unix:PATH, a PATH, or tcp:HOST:PORT (a loopback address).")
+    simc->add_option("--listen", sim.listen, "unix:PATH, a PATH, or tcp:HOST:PORT (on a loopback address unless --allow-remote).")
         ->required();
     simc->add_option("--scenario", sim.scenario,
                      "Rules and stream in JSON lines (default: the built-in examples/default-scenario.jsonl).");
