@@ -111,8 +111,8 @@ struct OutboundEntry {
 
 // An argument name ending in '?' marks a text or record pointer that may be
 // left out at the end of the command line, which passes NULL.
-inline std::pair<std::string, bool> SplitNullable(const char *spec) {
-    std::string s(spec);
+inline std::pair<std::string, bool> SplitNullable(const char *argName) {
+    std::string s(argName);
     const bool nullable = !s.empty() && s.back() == '?';
     if (nullable) s.pop_back();
     return {s, nullable};
