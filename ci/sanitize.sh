@@ -35,10 +35,10 @@ cmake -S . -B "$BUILD" -G Ninja \
     -DAPROTOCOL_WERROR=ON -DAPROTOCOL_BENCH=OFF -DAPROTOCOL_FUZZ=OFF >/dev/null
 cmake --build "$BUILD" -j"$JOBS"
 
-# detect_leaks is on by default on x86_64; say so anyway. The library is a
-# shared object loaded by the test binary: keep it mapped at exit so leak
-# reports can name its frames.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+# detect_leaks is on by default on x86_64; say so anyway. A record that a
+# callback keeps a pointer to lives on the decoder's stack: use after return
+# is checked too.
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 EXCLUDE='^exported_symbols$'
 [ -z "${SANITIZE_EXCLUDE:-}" ] || EXCLUDE="$EXCLUDE|$SANITIZE_EXCLUDE"
