@@ -19,8 +19,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/aprotocol-sim.XXXXXX")
 started=()
 failures=0
 finish() {
-  # timeout(1) passes SIGTERM on to the program it runs; a SIGKILL would
-  # leave that program running
+  [ -n "${watchdog:-}" ] && kill "$watchdog" 2> /dev/null
+  # timeout(1) passes SIGTERM on to the program it runs (a SIGKILL would
+  # leave that program running); the simulators take it themselves
   for p in "${started[@]}"; do kill -TERM "$p" 2> /dev/null; done
   for _ in $(seq 50); do
     local alive=0
@@ -42,11 +43,13 @@ fail() {
 
 # start_sim NAME ARGS...: `aprotocol simulate ARGS` in the background, its
 # log in NAME.log and its process in $NAME_pid; returns once it listens.
+# Not under timeout(1), which would pass a stop on twice (to the program and
+# to its process group): the watchdog below and the clean-up bound it.
 start_sim() {
   local name=$1
   shift
   # shellcheck disable=SC2086  # the emulator may come with its own options
-  timeout 60 ${APROTOCOL_TOOL_EMULATOR:-} "$tool" simulate "$@" > "$name.stdout" 2> "$name.log" &
+  ${APROTOCOL_TOOL_EMULATOR:-} "$tool" simulate "$@" > "$name.stdout" 2> "$name.log" &
   local pid=$!
   started+=("$pid")
   printf -v "${name}_pid" %s "$pid"
@@ -59,10 +62,23 @@ start_sim() {
   return 1
 }
 
-# stop_sim NAME: SIGTERM; the simulator must then exit with status 0.
+# stop_sim NAME: SIGTERM; the simulator must then exit with status 0
+# within 20 s. end_sim NAME: the same, for one that ends by itself.
 stop_sim() {
   local pidvar="${1}_pid"
   kill -TERM "${!pidvar}"
+  end_sim "$1"
+}
+end_sim() {
+  local pidvar="${1}_pid"
+  for _ in $(seq 200); do
+    kill -0 "${!pidvar}" 2> /dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "${!pidvar}" 2> /dev/null; then
+    fail "$1 did not stop"
+    kill -KILL "${!pidvar}"
+  fi
   wait "${!pidvar}"
   local status=$?
   [ "$status" = 0 ] || fail "$1 exited with status $status"
@@ -78,10 +94,23 @@ run_host() {
   echo $? > "$name.status"
 }
 
-# run_peer ARGS...: the raw peer (sim_peer listen|connect ...).
-run_peer() {
+# start_peer NAME ARGS...: the raw peer (sim_peer listen|connect ...) in
+# the background, leaving NAME.out and NAME.perr; wait_peer NAME: it must
+# end with status 0.
+start_peer() {
+  local name=$1
+  shift
   # shellcheck disable=SC2086
-  timeout 30 ${APROTOCOL_TOOL_EMULATOR:-} "$peer" "$@"
+  timeout 30 ${APROTOCOL_TOOL_EMULATOR:-} "$peer" "$@" > "$name.out" 2> "$name.perr" &
+  local pid=$!
+  started+=("$pid")
+  printf -v "${name}_pid" %s "$pid"
+}
+wait_peer() {
+  local pidvar="${1}_pid"
+  wait "${!pidvar}"
+  local status=$?
+  [ "$status" = 0 ] || fail "the raw peer $1 ended with status $status"
 }
 
 expect_status() {  # NAME WANT
@@ -107,15 +136,33 @@ expect_gone() {  # PATH
   [ ! -e "$1" ] || fail "$1 is still there"
 }
 
-# shellcheck source=/dev/null
-source "$case_script" || fail "the case script stopped early"
+# A case that hangs fails with its logs before ctest's own limit strikes
+# (bash acts on the signal once the command in the foreground has ended,
+# which timeout(1) bounds to 30 s).
+(
+  for _ in $(seq 800); do
+    sleep 0.1
+    kill -0 $$ || exit 0
+  done
+  kill -USR1 $$
+) > /dev/null 2>&1 &
+watchdog=$!
+trap 'fail "the case took longer than 80 s"; dump; exit 1' USR1
 
-if [ "$failures" -gt 0 ]; then
-  for f in *.log *.err *.out; do
+dump() {
+  for f in *.log *.err *.perr *.out; do
     [ -f "$f" ] || continue
     echo "---- $f (first 60 lines)"
     head -n 60 "$f" | cut -c1-300
   done
+}
+
+# shellcheck source=/dev/null
+source "$case_script" || fail "the case script stopped early"
+kill "$watchdog" 2> /dev/null
+
+if [ "$failures" -gt 0 ]; then
+  dump
   exit 1
 fi
 exit 0

@@ -11,14 +11,12 @@
   echo '{"Id":30402,"Ret":0}'
   printf '{"Id":30402,"Re'
 } > raw.bytes
-run_peer listen "$PWD/app.sock" raw.bytes &
-peer_pid=$!
-started+=("$peer_pid")
+start_peer raw listen "$PWD/app.sock" raw.bytes
 printf 'sleep 25\nbuild GoHomeReq 1\n' > commands
 SECONDS=0
 run_host host --connect "$PWD/app.sock" --retry 5 --max-line 1024 < commands
 [ "$SECONDS" -lt 20 ] || fail "the host did not end when the peer closed"
-wait "$peer_pid" || fail "the raw peer failed"
+wait_peer raw
 expect_status host 0
 expect_line host.out '{"line":1,"id":30900,"handler":"AProtocolHeartBeatRcv","values":{"heartBeat":7}}'
 expect_line host.out '{"line":4,"id":30402,"handler":"AProtocolGoHomeRcv","values":{"ret":0}}'
@@ -53,13 +51,11 @@ expect_gone nav.sock
 # bound, commands wait, and every text still goes out, in order, once the
 # peer reads; then the host ends with its input.
 : > nothing.bytes
-run_peer listen "$PWD/slow.sock" nothing.bytes 1 > slow.out &
-slow_pid=$!
-started+=("$slow_pid")
+start_peer slowpeer listen "$PWD/slow.sock" nothing.bytes 1
 for i in $(seq 5000); do echo "build NaviOperateNotify $i"; done > many
 run_host slow --connect "$PWD/slow.sock" --retry 5 --max-queue 1000 --linger 0 < many
-wait "$slow_pid" || fail "the slow peer failed"
+wait_peer slowpeer
 expect_status slow 0
-expect_count slow.out '^\{"Id":40900,"Type":[0-9]+\}$' 5000
+expect_count slowpeer.out '^\{"Id":40900,"Type":[0-9]+\}$' 5000
 seq 5000 | sed 's/.*/{"Id":40900,"Type":&}/' > want.out
-cmp -s want.out slow.out || fail "the texts reached the slow peer out of order or changed"
+cmp -s want.out slowpeer.out || fail "the texts reached the slow peer out of order or changed"

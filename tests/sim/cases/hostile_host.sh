@@ -31,15 +31,14 @@ expect_count garbage.out '"id":30402,' 1
 
 # A line cut off by the end of the connection.
 printf '{"Id":40402,"IsGuide":1}\n{"Id":40402,"IsGu' > cut.bytes
-run_peer connect "$PWD/nav.sock" cut.bytes > cut.out 2> cut.err || fail "the raw peer failed"
+start_peer cut connect "$PWD/nav.sock" cut.bytes
+wait_peer cut
 expect_line sim.log 'host 2: the connection ended inside a line; that line is lost'
 expect_match sim.log '^host 2: disconnected \(1 received, [0-9]+ sent\)$'
 
 # The flood: 20000 requests, nothing read for a second and a half.
 for _ in $(seq 20000); do echo '{"Id":40402,"IsGuide":1}'; done > flood.bytes
-run_peer connect "$PWD/nav.sock" flood.bytes 1.5 > flood.out 2> flood.err &
-flood_pid=$!
-started+=("$flood_pid")
+start_peer flood connect "$PWD/nav.sock" flood.bytes 1.5
 sleep 0.5
 # meanwhile another host is served at once
 printf 'build GoOfficeReq 1\nwait 30403 3\n' > office
@@ -51,8 +50,8 @@ expect_status office 0
 held=$(awk '/^host 4: connected/ { exit } /^host 3 </ { n++ } END { print n + 0 }' sim.log)
 [ "$held" -lt 20000 ] || fail "the simulator read the whole flood without its answers going out"
 expect_match office.out '"id":30403,"handler":"AProtocolGoOfficeRcv","values":\{"ret":0\}\}$'
-wait "$flood_pid" || fail "the flooding peer failed"
-expect_line flood.err 'sim_peer: sent 500000 of 500000 bytes'
+wait_peer flood
+expect_line flood.perr 'sim_peer: sent 500000 of 500000 bytes'
 expect_count flood.out '^\{"Id":30402,"Ret":0\}$' 20000
 # the peer stopped sending when it was done: answered, it was let go
 expect_match sim.log '^host 3: disconnected \(20000 received, [0-9]+ sent\)$'

@@ -11,8 +11,6 @@ run_host host --connect "$addr" --linger 0 < commands
 expect_status host 0
 expect_line host.err "aprotocol host: connected to $addr"
 expect_count host.out '^\{"line":[0-9]+,"id":30402,"handler":"AProtocolGoHomeRcv","values":\{"ret":0\}\}$' 1
-wait "$sim_pid"
-status=$?
-[ "$status" = 0 ] || fail "the simulator ended with status $status"
+end_sim sim
 expect_match sim.log '^host 1: disconnected \(1 received, [0-9]+ sent\)$'
 expect_line sim.log 'aprotocol simulate: stopped; 1 host served'
