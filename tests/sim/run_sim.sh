@@ -2,7 +2,7 @@
 # Runs one end-to-end case of the simulator and the reference host.
 #   run_sim.sh TOOL PEER CASE_SCRIPT
 # The case script runs in a fresh temporary directory with the helpers
-# below. Every process runs under timeout(1); however the case ends, the
+# below. Every process has a time limit; however the case ends, the
 # processes it started are stopped and the directory, sockets and all, is
 # removed. A cross build runs both programs through $APROTOCOL_TOOL_EMULATOR
 # (qemu-arm).
@@ -20,8 +20,8 @@ started=()
 failures=0
 finish() {
   [ -n "${watchdog:-}" ] && kill "$watchdog" 2> /dev/null
-  # timeout(1) passes SIGTERM on to the program it runs (a SIGKILL would
-  # leave that program running); the simulators take it themselves
+  # bounded passes SIGTERM on to the program it runs (a SIGKILL would leave
+  # that program running); the simulators take it themselves
   for p in "${started[@]}"; do kill -TERM "$p" 2> /dev/null; done
   for _ in $(seq 50); do
     local alive=0
@@ -41,10 +41,21 @@ fail() {
   failures=$((failures + 1))
 }
 
+# bounded SECONDS COMMAND...: timeout(1) that stops COMMAND alone, with one
+# SIGTERM (and a SIGKILL 5 s later). Without --foreground it would also
+# signal the process group and send SIGCONT, and a SIGCONT that comes while
+# a sanitizer's leak check stops the exiting process cancels that stop and
+# leaves the process spinning for ever.
+bounded() {
+  local seconds=$1
+  shift
+  timeout --foreground -k 5 "$seconds" "$@"
+}
+
 # start_sim NAME ARGS...: `aprotocol simulate ARGS` in the background, its
 # log in NAME.log and its process in $NAME_pid; returns once it listens.
-# Not under timeout(1), which would pass a stop on twice (to the program and
-# to its process group): the watchdog below and the clean-up bound it.
+# Not under timeout(1): stop_sim signals it itself, and the watchdog below
+# and the clean-up bound it.
 start_sim() {
   local name=$1
   shift
@@ -90,7 +101,7 @@ run_host() {
   local name=$1
   shift
   # shellcheck disable=SC2086
-  timeout 30 ${APROTOCOL_TOOL_EMULATOR:-} "$tool" host "$@" > "$name.out" 2> "$name.err"
+  bounded 30 ${APROTOCOL_TOOL_EMULATOR:-} "$tool" host "$@" > "$name.out" 2> "$name.err"
   echo $? > "$name.status"
 }
 
@@ -101,7 +112,7 @@ start_peer() {
   local name=$1
   shift
   # shellcheck disable=SC2086
-  timeout 30 ${APROTOCOL_TOOL_EMULATOR:-} "$peer" "$@" > "$name.out" 2> "$name.perr" &
+  bounded 30 ${APROTOCOL_TOOL_EMULATOR:-} "$peer" "$@" > "$name.out" 2> "$name.perr" &
   local pid=$!
   started+=("$pid")
   printf -v "${name}_pid" %s "$pid"
@@ -138,7 +149,7 @@ expect_gone() {  # PATH
 
 # A case that hangs fails with its logs before ctest's own limit strikes
 # (bash acts on the signal once the command in the foreground has ended,
-# which timeout(1) bounds to 30 s).
+# which bounded limits to 30 s).
 (
   for _ in $(seq 800); do
     sleep 0.1

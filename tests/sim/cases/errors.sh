@@ -4,7 +4,7 @@
 printf 'keep me\n' > notes.txt
 while IFS='|' read -r scenario want; do
   printf '%s\n' "# line 1 is a comment" "$scenario" > bad.jsonl
-  timeout 10 ${APROTOCOL_TOOL_EMULATOR:-} "$tool" simulate --listen "$PWD/nav.sock" --scenario bad.jsonl \
+  bounded 10 ${APROTOCOL_TOOL_EMULATOR:-} "$tool" simulate --listen "$PWD/nav.sock" --scenario bad.jsonl \
     > out 2> err
   status=$?
   [ "$status" = 1 ] || fail "scenario $scenario: status $status, expected 1"
@@ -36,7 +36,7 @@ TABLE
 printf '%s\n' '{"on": 40402, "send": []}' '{"on": "GoHomeReq", "send": []}' > dup.jsonl
 printf '%s\n' '{"stream": "notes.txt"}' '{"stream": "notes.txt"}' > streams.jsonl
 while IFS='|' read -r file want; do
-  timeout 10 ${APROTOCOL_TOOL_EMULATOR:-} "$tool" simulate --listen "$PWD/nav.sock" --scenario "$file" > out 2> err
+  bounded 10 ${APROTOCOL_TOOL_EMULATOR:-} "$tool" simulate --listen "$PWD/nav.sock" --scenario "$file" > out 2> err
   [ "$?" = 1 ] || fail "$file: status is not 1"
   [ "$(cat err)" = "aprotocol: $want" ] || fail "$file: said '$(cat err)', expected '$want'"
 done <<'TABLE'
@@ -48,7 +48,7 @@ TABLE
 # addresses and places
 while IFS='|' read -r command status want; do
   read -ra args <<< "$command"
-  timeout 10 ${APROTOCOL_TOOL_EMULATOR:-} "$tool" "${args[@]}" < /dev/null > out 2> err
+  bounded 10 ${APROTOCOL_TOOL_EMULATOR:-} "$tool" "${args[@]}" < /dev/null > out 2> err
   got=$?
   [ "$got" = "$status" ] || fail "$command: status $got, expected $status"
   [ "$(head -n 1 err)" = "$want" ] || fail "$command: said '$(head -n 1 err)', expected '$want'"
