@@ -42,15 +42,4 @@ export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:strict_string_checks=1:detec
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 EXCLUDE='^exported_symbols$'
 [ -z "${SANITIZE_EXCLUDE:-}" ] || EXCLUDE="$EXCLUDE|$SANITIZE_EXCLUDE"
-# The simulator's process tests run in a second pass without the exit-time
-# leak check: LeakSanitizer's check at the exit of `aprotocol simulate` now and
-# then never finishes (the process spins with the checker attached until the
-# test's time-out), while with the check off every run passes. Memory errors
-# are still caught there. Drop the split once the simulator exits cleanly
-# under LeakSanitizer.
-SIM='^sim_'
-ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" -E "$EXCLUDE|$SIM" "$@"
-if [ $# -eq 0 ]; then
-    ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
-        ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" -R "$SIM" -E "$EXCLUDE" --no-tests=ignore
-fi
+ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" -E "$EXCLUDE" "$@"
