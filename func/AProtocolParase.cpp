@@ -188,7 +188,7 @@ void DecodeForeGroundStatus(json_object *root) {
 
 void DecodeForeGroundRequest(json_object *root) {
     static constexpr Keys kKeys{"ForeGroundReq"};
-    if (json_object *v = Scan(root, kKeys)[0]) AProtocolNaviForeGroundResponse(json_object_get_int(v));
+    if (json_object *v = Scan(root, kKeys)[0]) AProtocolNaviForeGroundResponse(JsonInt(v));
 }
 
 // The application writes the inbound keys in lower case ("Left" is not read).
@@ -210,7 +210,7 @@ void DecodeResolutionChange(json_object *root) {
 
 void DecodeHeartBeat(json_object *root) {
     static constexpr Keys kKeys{"HeartBeat"};
-    if (json_object *v = Scan(root, kKeys)[0]) AProtocolHeartBeatRcv(json_object_get_int(v));
+    if (json_object *v = Scan(root, kKeys)[0]) AProtocolHeartBeatRcv(JsonInt(v));
 }
 
 void DecodeNaviOperate(json_object *root) {
@@ -260,8 +260,8 @@ void DecodeAccountInfo(json_object *root) {
     // it means.
     if (const char *image = Text(m[kImage], nullptr))
         G_base64Decode(image, Int(m[kImageSize], 0), &info.pImageData, &info.un32ImageSize);
-    if (m[kBindSuccess] != nullptr) info.bBindSuccess = json_object_get_int(m[kBindSuccess]) != 0;
-    if (m[kTrigger] != nullptr) info.eTrigger = json_object_get_int(m[kTrigger]);
+    if (m[kBindSuccess] != nullptr) info.bBindSuccess = JsonInt(m[kBindSuccess]) != 0;
+    if (m[kTrigger] != nullptr) info.eTrigger = JsonInt(m[kTrigger]);
     AProtocolAccountInfoRcv(&info);
 }
 
@@ -452,15 +452,15 @@ json_object *Ret(json_object *root) {
 }
 
 void DestSetResult(json_object *root) {
-    if (json_object *ret = Ret(root)) AProtocolDestSetResultResponse(static_cast<uint32_t>(json_object_get_int(ret)));
+    if (json_object *ret = Ret(root)) AProtocolDestSetResultResponse(static_cast<uint32_t>(JsonInt(ret)));
 }
 
 void GoHome(json_object *root) {
-    if (json_object *ret = Ret(root)) AProtocolGoHomeRcv(json_object_get_int(ret));
+    if (json_object *ret = Ret(root)) AProtocolGoHomeRcv(JsonInt(ret));
 }
 
 void GoOffice(json_object *root) {
-    if (json_object *ret = Ret(root)) AProtocolGoOfficeRcv(json_object_get_int(ret));
+    if (json_object *ret = Ret(root)) AProtocolGoOfficeRcv(JsonInt(ret));
 }
 
 // "MidWay", "TypeCode", "Dev" and "CoordType" are not read: those fields keep
@@ -667,7 +667,7 @@ int AProtocolParase(const char *text) {
         return 1;
     }
     // json-c's conversion on purpose: doubles truncate, "30900" scans.
-    const int id = json_object_get_int(idv);
+    const int id = JsonInt(idv);
     switch (id / 100) {
         case 303: ParaseMap(id, root); break;
         case 304: ParaseGuideInfo(id, root); break;

@@ -18,6 +18,7 @@
 
 #include <json-c/json.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -161,9 +162,20 @@ inline Members<N> Scan(json_object *obj, const Keys<N> &keys) {
 
 // ---- readers with defaults -----------------------------------------------
 
-inline int Int(json_object *v, int dflt) { return v ? json_object_get_int(v) : dflt; }
+// json_object_get_int, but NaN gives 0 on every target: json-c casts the
+// double unchecked, which gives INT32_MIN on x86_64 and 0 on ARM. Every other
+// value (saturation at INT32_MIN / INT32_MAX included) is json-c's.
+inline int JsonInt(json_object *v) {
+    if (json_object_is_type(v, json_type_double)) {
+        const double d = json_object_get_double(v);
+        if (std::isnan(d)) return 0;
+    }
+    return json_object_get_int(v);
+}
+
+inline int Int(json_object *v, int dflt) { return v ? JsonInt(v) : dflt; }
 // A flag: 1 when the member's integer is non-zero.
-inline int Flag(json_object *v, int dflt) { return v ? (json_object_get_int(v) != 0) : dflt; }
+inline int Flag(json_object *v, int dflt) { return v ? (JsonInt(v) != 0) : dflt; }
 inline double Double(json_object *v, double dflt) { return v ? json_object_get_double(v) : dflt; }
 inline float Float(json_object *v, float dflt) { return v ? static_cast<float>(json_object_get_double(v)) : dflt; }
 // The member's text (a non-string's JSON text), or `dflt`.
@@ -173,15 +185,15 @@ inline const char *Text(json_object *v, const char *dflt) { return v ? json_obje
 // Each overload converts as the field's type says; an absent member never
 // reaches them, so fields keep their defaults.
 
-inline void Store(int32_t &f, json_object *v) { f = json_object_get_int(v); }
+inline void Store(int32_t &f, json_object *v) { f = JsonInt(v); }
 // Unsigned fields keep the int's 32-bit two's-complement pattern.
-inline void Store(uint32_t &f, json_object *v) { f = static_cast<uint32_t>(json_object_get_int(v)); }
+inline void Store(uint32_t &f, json_object *v) { f = static_cast<uint32_t>(JsonInt(v)); }
 // Narrow fields keep the low 16 or 8 bits of the int.
 inline void Store(int16_t &f, json_object *v) {
-    f = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(json_object_get_int(v)) & 0xffffu));
+    f = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(JsonInt(v)) & 0xffffu));
 }
-inline void Store(uint8_t &f, json_object *v) { f = static_cast<uint8_t>(static_cast<uint32_t>(json_object_get_int(v)) & 0xffu); }
-inline void Store(bool &f, json_object *v) { f = json_object_get_int(v) != 0; }
+inline void Store(uint8_t &f, json_object *v) { f = static_cast<uint8_t>(static_cast<uint32_t>(JsonInt(v)) & 0xffu); }
+inline void Store(bool &f, json_object *v) { f = JsonInt(v) != 0; }
 inline void Store(float &f, json_object *v) { f = static_cast<float>(json_object_get_double(v)); }
 inline void Store(double &f, json_object *v) { f = json_object_get_double(v); }
 // Fixed-capacity text: at most N-1 bytes and a NUL, cut on a byte.

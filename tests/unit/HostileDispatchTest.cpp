@@ -13,13 +13,15 @@
 
 #include "HostileSupport.h"
 #include "Support.h"
+#include "common/Members.h"
 
 namespace {
 
 using hostile::Value;
 
 TEST(HostileJsonC, ConversionsTheReadersRelyOn) {
-    // The table every hostile test builds on, against the json-c at hand:
+    // The table every hostile test builds on, against the json-c at hand and
+    // the library's int reader (json_object_get_int, with NaN as 0):
     // json_object_get_int saturates at INT32_MAX / INT32_MIN (doubles, int64
     // and numeric strings alike), truncates doubles toward zero and scans a
     // string's leading number; json_object_get_double takes a string only
@@ -39,7 +41,7 @@ TEST(HostileJsonC, ConversionsTheReadersRelyOn) {
         if (h.null) {
             EXPECT_EQ(a, nullptr) << h.name;
         } else {
-            EXPECT_EQ(json_object_get_int(a), h.i) << h.name;
+            EXPECT_EQ(aprot::JsonInt(a), h.i) << h.name;
             EXPECT_TRUE(hostile::Same(json_object_get_double(a), h.d))
                 << h.name << ": " << json_object_get_double(a) << " vs " << h.d;
             const char *s = json_object_get_string(a);

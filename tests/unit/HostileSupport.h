@@ -26,18 +26,7 @@ struct Value {
     int i = 0;
     double d = 0;
     std::string text;
-    // json_object_get_int of NaN is the processor's cast of NaN to int32:
-    // INT32_MIN on x86_64, 0 on 32-bit ARM. The rows take the value of the
-    // json-c at hand (NanInt); HostileTarget shows the two.
-    bool intIsTargets = false;
 };
-
-inline int NanInt() {
-    json_object *o = json_tokener_parse(R"({"a":NaN})");
-    const int i = json_object_get_int(json_object_object_get(o, "a"));
-    json_object_put(o);
-    return i;
-}
 
 // Nesting of `depth` arrays around 1, and json-c's text of it.
 inline std::string Nested(int depth) { return depth == 0 ? "1" : "[" + Nested(depth - 1) + "]"; }
@@ -80,7 +69,8 @@ inline const std::vector<Value> &Values() {
             {"negative zero", "-0.0", false, false, 0, -0.0, "-0.0"},
             {"12.9", "12.9", false, false, 12, 12.9, "12.9"},
             {"-12.9", "-12.9", false, false, -12, -12.9, "-12.9"},
-            {"NaN", "NaN", false, false, NanInt(), std::numeric_limits<double>::quiet_NaN(), "NaN", true},
+            // NaN as an int is 0 on every target (json-c alone casts it unchecked).
+            {"NaN", "NaN", false, false, 0, std::numeric_limits<double>::quiet_NaN(), "NaN"},
             {"-Infinity", "-Infinity", false, false, INT_MIN, -inf, "-Infinity"},
             // Size and depth.
             {"a megabyte of text", "\"" + mega + "\"", false, false, 0, 0, mega},
