@@ -428,44 +428,8 @@ TEST(GuideInfoMemory, TurnByTurnIsDroppedWithALineWhenATextCannotBeCopied) {
     AProtocolTBTRcvCbReg(OnQuietTbt);
     const std::string msg = std::string(R"({"Id":30409,"NextDis":350,"CurRoadName":")") + kRoad +
                             R"(","NextRoadName":")" + kNext + R"(","srSapaName":")" + kSapa + R"("})";
-    // json-c's parse comes first and is not ours to fail: start behind it.
-    const long parse = guidetest::AllocationsOf([&] { json_object_put(json_tokener_parse(msg.c_str())); });
-    ASSERT_GT(parse, 0);
-    int dropped = 0;
-    bool delivered = false;
-    for (long n = parse + 1; n < parse + 1000 && !delivered; ++n) {
-        guidetest::QuietSink sink(8);  // the level-2 Ok line is not even formatted
-        g_quiet = QuietTbt{};
-        bool threw = false;
-        allochook::Start();
-        allochook::FailNth(n);
-        try {
-            AProtocolParase(msg.c_str());
-        } catch (...) {
-            threw = true;
-        }
-        const bool injected = allochook::Failures() > 0;
-        const long live = allochook::Live();
-        allochook::Stop();
-        EXPECT_FALSE(threw) << "allocation " << n;
-        EXPECT_EQ(live, 0) << "allocation " << n << " failed and something stayed allocated";
-        EXPECT_LE(g_quiet.calls, 1);
-        if (g_quiet.calls == 1) {
-            EXPECT_TRUE(g_quiet.whole) << "allocation " << n << ": a partial record reached the callback";
-        }
-        if (sink.lines > 0) {
-            EXPECT_EQ(sink.lastLevel, 8);
-            EXPECT_STREQ(sink.last, "Vela Rcv TBT Failed : Memory Malloc");
-            EXPECT_EQ(g_quiet.calls, 0);
-            ++dropped;
-        }
-        delivered = !injected;
-        if (delivered) {
-            EXPECT_EQ(g_quiet.calls, 1);
-        }
-    }
-    EXPECT_TRUE(delivered);
-    EXPECT_GT(dropped, 0) << "no run failed inside the copy of a text";
+    guidetest::ExpectCopyFailuresDropTheMessage(msg, "Vela Rcv TBT Failed : Memory Malloc", g_quiet.calls, g_quiet.whole,
+                                                [] { g_quiet = QuietTbt{}; });
     guidetest::ResetGuideCallbacks();
 }
 

@@ -385,43 +385,8 @@ TEST(GuideParkPayMemory, TheNoticeIsDroppedWithALineWhenACopyFails) {
     AProtocolParkPayInfoRcvCbReg(OnQuietPark);
     const std::string msg = std::string(R"({"Id":30412,"ParkName":")") + kName + R"(","StayTime":9,"Button":[{"Text":")" +
                             kText + R"("},{"BtnType":2}]})";
-    // json-c's parse comes first and is not ours to fail: start behind it.
-    const long parse = guidetest::AllocationsOf([&] { json_object_put(json_tokener_parse(msg.c_str())); });
-    ASSERT_GT(parse, 0);
-    int dropped = 0;
-    bool delivered = false;
-    for (long n = parse + 1; n < parse + 1000 && !delivered; ++n) {
-        guidetest::QuietSink sink(8);  // the level-1 lines are not even formatted
-        g_quiet = QuietPark{};
-        bool threw = false;
-        allochook::Start();
-        allochook::FailNth(n);
-        try {
-            AProtocolParase(msg.c_str());
-        } catch (...) {
-            threw = true;
-        }
-        const bool injected = allochook::Failures() > 0;
-        const long live = allochook::Live();
-        allochook::Stop();
-        EXPECT_FALSE(threw) << "allocation " << n;
-        EXPECT_EQ(live, 0) << "allocation " << n << " failed and something stayed allocated";
-        if (g_quiet.calls == 1) {
-            EXPECT_TRUE(g_quiet.whole) << "allocation " << n << ": a partial record reached the callback";
-        }
-        if (sink.lines > 0) {
-            EXPECT_EQ(sink.lastLevel, 8);
-            EXPECT_STREQ(sink.last, "Vela Rcv ParkPayInfo Failed : Memory Malloc");
-            EXPECT_EQ(g_quiet.calls, 0);
-            ++dropped;
-        }
-        delivered = !injected;
-        if (delivered) {
-            EXPECT_EQ(g_quiet.calls, 1);
-        }
-    }
-    EXPECT_TRUE(delivered);
-    EXPECT_GT(dropped, 0) << "no run failed inside a copy";
+    guidetest::ExpectCopyFailuresDropTheMessage(msg, "Vela Rcv ParkPayInfo Failed : Memory Malloc", g_quiet.calls,
+                                                g_quiet.whole, [] { g_quiet = QuietPark{}; });
     guidetest::ResetGuideCallbacks();
 }
 
