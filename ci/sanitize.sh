@@ -40,6 +40,8 @@ cmake --build "$BUILD" -j"$JOBS"
 # is checked too.
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
-EXCLUDE='^exported_symbols$'
+# An instrumented library imports the sanitizer runtime, so neither its symbol
+# list nor a consumer built without the sanitizers can match it.
+EXCLUDE='^(exported_symbols|install_and_consume)$'
 [ -z "${SANITIZE_EXCLUDE:-}" ] || EXCLUDE="$EXCLUDE|$SANITIZE_EXCLUDE"
 ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" -E "$EXCLUDE" "$@"
