@@ -1,26 +1,11 @@
 #include "CountingAlloc.h"
+#include "LibcAllocator.h"
 
 #include <cstddef>
 #include <new>
 
 // Sanitizers bring their own allocator: there the counts stay at zero.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-#define APROTOCOL_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define APROTOCOL_SANITIZED 1
-#endif
-
 #ifndef APROTOCOL_SANITIZED
-
-extern "C" {
-void *__libc_malloc(std::size_t);
-void *__libc_calloc(std::size_t, std::size_t);
-void *__libc_realloc(void *, std::size_t);
-void __libc_free(void *);
-}
 
 namespace {
 bool g_on = false;
