@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <sodium.h>
+
 namespace aptool {
 
 namespace {
@@ -48,7 +50,20 @@ std::size_t Utf8Length(const unsigned char *p, std::size_t n) {
     return len;
 }
 
-void AppendJsonText(std::string &s, const char *text, std::size_t n) {
+namespace {
+
+// How one escaping style writes what it cannot pass through as it is.
+struct EscapeStyle {
+    bool short_bf;          // \b and \f as their short escapes
+    bool escape_del;        // 0x7f escaped like a control byte
+    const char *control;    // prefix of a control byte's two hex digits
+    const char *invalid;    // prefix of a byte that is not valid UTF-8
+};
+
+constexpr EscapeStyle kJsonStyle{true, false, "\\u00", "\\udc"};
+constexpr EscapeStyle kPlainStyle{false, true, "\\x", "\\x"};
+
+void AppendEscaped(std::string &s, const char *text, std::size_t n, const EscapeStyle &style) {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
     std::size_t i = 0;
     while (i < n) {
@@ -57,14 +72,19 @@ void AppendJsonText(std::string &s, const char *text, std::size_t n) {
             switch (c) {
                 case '"': s += "\\\""; break;
                 case '\\': s += "\\\\"; break;
-                case '\b': s += "\\b"; break;
-                case '\f': s += "\\f"; break;
                 case '\n': s += "\\n"; break;
                 case '\r': s += "\\r"; break;
                 case '\t': s += "\\t"; break;
+                case '\b':
+                case '\f':
+                    if (style.short_bf) {
+                        s += c == '\b' ? "\\b" : "\\f";
+                        break;
+                    }
+                    [[fallthrough]];
                 default:
-                    if (c < 0x20) {
-                        s += "\\u00";
+                    if (c < 0x20 || (style.escape_del && c == 0x7f)) {
+                        s += style.control;
                         Hex2(s, c);
                     } else {
                         s += static_cast<char>(c);
@@ -75,7 +95,7 @@ void AppendJsonText(std::string &s, const char *text, std::size_t n) {
         }
         const std::size_t len = Utf8Length(p + i, n - i);
         if (len == 0) {
-            s += "\\udc";
+            s += style.invalid;
             Hex2(s, c);
             ++i;
         } else {
@@ -85,65 +105,16 @@ void AppendJsonText(std::string &s, const char *text, std::size_t n) {
     }
 }
 
-void AppendPlainText(std::string &s, const char *text, std::size_t n) {
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            switch (c) {
-                case '"': s += "\\\""; break;
-                case '\\': s += "\\\\"; break;
-                case '\n': s += "\\n"; break;
-                case '\r': s += "\\r"; break;
-                case '\t': s += "\\t"; break;
-                default:
-                    if (c < 0x20 || c == 0x7f) {
-                        s += "\\x";
-                        Hex2(s, c);
-                    } else {
-                        s += static_cast<char>(c);
-                    }
-            }
-            ++i;
-            continue;
-        }
-        const std::size_t len = Utf8Length(p + i, n - i);
-        if (len == 0) {
-            s += "\\x";
-            Hex2(s, c);
-            ++i;
-        } else {
-            s.append(text + i, len);
-            i += len;
-        }
-    }
-}
+}  // namespace
+
+void AppendJsonText(std::string &s, const char *text, std::size_t n) { AppendEscaped(s, text, n, kJsonStyle); }
+
+void AppendPlainText(std::string &s, const char *text, std::size_t n) { AppendEscaped(s, text, n, kPlainStyle); }
 
 std::string Base64(const unsigned char *p, std::size_t n) {
-    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string s;
-    s.reserve((n + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 3 <= n; i += 3) {
-        const unsigned v = (unsigned{p[i]} << 16) | (unsigned{p[i + 1]} << 8) | p[i + 2];
-        s += kAlphabet[v >> 18];
-        s += kAlphabet[(v >> 12) & 63];
-        s += kAlphabet[(v >> 6) & 63];
-        s += kAlphabet[v & 63];
-    }
-    if (n - i == 1) {
-        const unsigned v = unsigned{p[i]} << 16;
-        s += kAlphabet[v >> 18];
-        s += kAlphabet[(v >> 12) & 63];
-        s += "==";
-    } else if (n - i == 2) {
-        const unsigned v = (unsigned{p[i]} << 16) | (unsigned{p[i + 1]} << 8);
-        s += kAlphabet[v >> 18];
-        s += kAlphabet[(v >> 12) & 63];
-        s += kAlphabet[(v >> 6) & 63];
-        s += '=';
-    }
+    std::string s(sodium_base64_encoded_len(n, sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(s.data(), s.size(), p, n, sodium_base64_VARIANT_ORIGINAL);
+    s.pop_back();  // the terminating NUL that the length counts
     return s;
 }
 
