@@ -17,6 +17,21 @@ namespace {
 
 AProtocolDebugCb g_funcDebug = nullptr;
 
+// Making a message's texts or lists can run out of memory. The message is
+// then dropped whole with a failure line in the handler's words, never
+// delivered in part: an exception leaving AProtocolParase would cross the
+// host's C interface and leave the parsed document allocated.
+template <class F>
+bool Decoded(const char *words, F &&decode, const char *file = __builtin_FILE(), int line = __builtin_LINE()) {
+    try {
+        decode();
+        return true;
+    } catch (const std::bad_alloc &) {
+        Log(8, file, line)("Vela Rcv %s Failed : Memory Malloc", words);
+        return false;
+    }
+}
+
 // "Id" is nearly always the first member; walking the members finds it
 // sooner than hashing the key.
 json_object *FindId(json_object *root) {
@@ -247,14 +262,11 @@ void DecodeAccountInfo(json_object *root) {
     static constexpr Keys kKeys{"AutoAccount", "Name", "Image", "ImageSize", "BindSuccess", "Trigger"};
     const auto m = Scan(root, kKeys);
     tagSTGVelaAccountInfo info;
-    // Out of memory while copying the texts: the message is dropped rather
-    // than delivered with a text missing, and nothing escapes the dispatcher.
-    try {
-        CopyText(info.strAutoAccount, m[kAutoAccount]);
-        CopyText(info.strName, m[kName]);
-    } catch (const std::bad_alloc &) {
+    if (!Decoded("AccountInfo", [&] {
+            CopyText(info.strAutoAccount, m[kAutoAccount]);
+            CopyText(info.strName, m[kName]);
+        }))
         return;
-    }
     ImageRelease release{info};
     // The stated size goes to the decoder as it is; the decoder decides what
     // it means.
@@ -269,26 +281,19 @@ void DecodeLogout(json_object *root) {
     static constexpr Keys kKeys{"Ret", "Account"};
     const auto m = Scan(root, kKeys);
     std::string account;
-    try {
-        CopyText(account, m[1]);
-    } catch (const std::bad_alloc &) {
-        return;  // dropped, as above
-    }
-    AProtocolLogoutRcv(Int(m[0], 0), account);
+    if (Decoded("Logout", [&] { CopyText(account, m[1]); })) AProtocolLogoutRcv(Int(m[0], 0), account);
 }
 
 void DecodeUnBind(json_object *root) {
     static constexpr Keys kKeys{"AutoAccount", "CarAccount"};
     const auto m = Scan(root, kKeys);
     std::string autoAccount, carAccount;
-    try {
-        CopyText(autoAccount, m[0]);
-        CopyText(carAccount, m[1]);
-    } catch (const std::bad_alloc &) {
-        return;  // dropped, as above
-    }
     // The car's account comes first.
-    AProtocolUnBindRcv(carAccount, autoAccount);
+    if (Decoded("UnBind", [&] {
+            CopyText(autoAccount, m[0]);
+            CopyText(carAccount, m[1]);
+        }))
+        AProtocolUnBindRcv(carAccount, autoAccount);
 }
 
 void DecodeRegister(json_object *) { AProtocolRegisterRcv(); }
@@ -306,8 +311,8 @@ namespace {
 // back and take it again on every message.
 //
 // When memory runs out while a list or a text is made or copied the message
-// is dropped whole, before or instead of its callback: never delivered in
-// part, nothing left allocated.
+// is dropped whole (Decoded), before or instead of its callback: never
+// delivered in part, nothing left allocated.
 std::vector<tagSTPoiInfo> Places(json_object *data) {
     std::vector<tagSTPoiInfo> list;
     ParseSearchResult(data, list);
@@ -317,19 +322,15 @@ std::vector<tagSTPoiInfo> Places(json_object *data) {
 void DecodeSearchResult(int id, json_object *root) {
     static constexpr Keys kKeys{"Ret", "Data"};
     const auto m = Scan(root, kKeys);
-    try {
-        AProtocolSearchResultRcv(Int(m[0], 0), Places(m[1]), id == 30500 ? 0 : 1);
-    } catch (const std::bad_alloc &) {
-    }
+    const int kind = id == 30500 ? 0 : 1;
+    Decoded(kind == 0 ? "KeyWordSearch" : "ARoundSearch",
+            [&] { AProtocolSearchResultRcv(Int(m[0], 0), Places(m[1]), kind); });
 }
 
 void DecodeRouteSearchResult(json_object *root) {
     static constexpr Keys kKeys{"Ret", "SearchType", "Data"};
     const auto m = Scan(root, kKeys);
-    try {
-        AProtocolRouteSearchResultRcv(Int(m[0], 0), Int(m[1], 99), Places(m[2]));
-    } catch (const std::bad_alloc &) {
-    }
+    Decoded("RouteSearch", [&] { AProtocolRouteSearchResultRcv(Int(m[0], 0), Int(m[1], 99), Places(m[2])); });
 }
 
 // 30300: "Ret" and the record in one pass over the members.
@@ -386,10 +387,7 @@ void DecodeFuncOnOff(json_object *root) {
 void DecodeFavorite(json_object *root) {
     static constexpr Keys kKeys{"Ret", "FunctionId", "Data"};
     const auto m = Scan(root, kKeys);
-    try {
-        AProtocolFavoriteRcv(Int(m[0], 0), Int(m[1], -1), Places(m[2]));
-    } catch (const std::bad_alloc &) {
-    }
+    Decoded("Favorite", [&] { AProtocolFavoriteRcv(Int(m[0], 0), Int(m[1], -1), Places(m[2])); });
 }
 
 void DecodeMapScaleStatus(json_object *root) {
@@ -400,11 +398,7 @@ void DecodeMapScaleStatus(json_object *root) {
 void DecodeCurCityName(json_object *root) {
     static constexpr Keys kKeys{"CurCityName"};
     const char *text = Text(Scan(root, kKeys)[0], "");
-    try {
-        const std::string name(text ? text : "");
-        AProtocolCurCityNameRcv(name);
-    } catch (const std::bad_alloc &) {
-    }
+    Decoded("CurCityName", [&] { AProtocolCurCityNameRcv(std::string(text ? text : "")); });
 }
 
 // 30302, 30304 and 30310-30399 are accepted and ignored.
@@ -428,20 +422,6 @@ int ParaseMap(int id, json_object *root) {
 // ==== route guidance: the guide parser ====
 namespace {
 namespace guide {
-
-// Copying a message's texts can run out of memory. The message is then
-// dropped with a failure line: an exception leaving AProtocolParase would
-// cross the host's C interface and leave the parsed document allocated.
-template <class F>
-bool Decoded(const char *words, F &&decode, const char *file = __builtin_FILE(), int line = __builtin_LINE()) {
-    try {
-        decode();
-        return true;
-    } catch (const std::bad_alloc &) {
-        Log(8, file, line)("Vela Rcv %s Failed : Memory Malloc", words);
-        return false;
-    }
-}
 
 // ---- destinations and routes (30400-30403, 30406, 30411, 30413, 30414) ----
 

@@ -1,5 +1,6 @@
 // Search requests and results, and the parking-payment button list parser.
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 #include "AProtocol.h"
@@ -58,6 +59,22 @@ static_assert(std::is_trivially_copyable_v<tagSTPoiInfo> && std::is_trivially_de
 
 namespace {
 
+// Makes room, in one block behind what `list` holds, for the elements of the
+// array that are objects, and returns how many they are: no reallocation
+// while filling, and elements that are skipped cost no room. More than a
+// list can hold (a few million places on a 32-bit unit) is out of memory
+// like any other.
+template <class T>
+std::size_t ReserveForObjects(json_object *array, std::vector<T> &list) {
+    const std::size_t n = json_object_array_length(array);
+    std::size_t objects = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        objects += json_object_is_type(json_object_array_get_idx(array, i), json_type_object);
+    if (objects > list.max_size() - list.size()) throw std::bad_alloc();
+    list.reserve(list.size() + objects);
+    return objects;
+}
+
 AProtocolSearchResultRcvCb g_cbPoiSearchResultRcv = nullptr;
 AProtocolRouteSearchResultRcvCb g_cbRouteSearchResultRcv = nullptr;
 
@@ -86,11 +103,8 @@ void LogPlaces(const Log &log, const char *label, const std::vector<tagSTPoiInfo
 
 void ParseSearchResult(json_object *data, std::vector<tagSTPoiInfo> &list) {
     if (!json_object_is_type(data, json_type_array)) return;  // NULL included
+    if (ReserveForObjects(data, list) == 0) return;
     const std::size_t n = json_object_array_length(data);
-    if (n == 0) return;
-    // Reserving up front: no reallocation while filling, and an allocation
-    // failure leaves the list as it was.
-    list.reserve(list.size() + n);
     for (std::size_t i = 0; i < n; ++i) {
         json_object *e = json_object_array_get_idx(data, i);
         if (!json_object_is_type(e, json_type_object)) continue;  // not a place
@@ -128,19 +142,17 @@ void AProtocolRouteSearchResultRcv(int ret, int searchType, std::vector<tagSTPoi
         ret, searchType, list);
 }
 
-
 void ParseTextResult(json_object *array, std::vector<tagSTGBtnTips> &list) {
     // Anything but an array (NULL included) holds no buttons.
     if (!json_object_is_type(array, json_type_array)) return;
-    const std::size_t count = json_object_array_length(array);
-    if (count == 0) return;
     static const Fields<tagSTGBtnTips, 2> kButton{{
         {"BtnType", Field<&tagSTGBtnTips::eType>},
         {"Text", Field<&tagSTGBtnTips::strContent>},
     }};
     const std::size_t before = list.size();
     try {
-        list.reserve(before + count);  // one block for the whole list
+        if (ReserveForObjects(array, list) == 0) return;
+        const std::size_t count = json_object_array_length(array);
         for (std::size_t i = 0; i < count; ++i) {
             json_object *element = json_object_array_get_idx(array, i);
             // An element that is not an object describes no button.

@@ -603,7 +603,8 @@ APROTOCOL_API char *AProtocolRouteSearchReq(const tagSTRouteSearchInfo *info);
  *  - An element that is not an object (JSON null, a number, a string, an
  *    array) is not a place and is skipped; an empty object is a place and
  *    yields a record of zeros.
- * Out of memory: std::bad_alloc, with `list` as it was before the call. */
+ * Out of memory, or more places than a list can hold: std::bad_alloc, with
+ * `list` as it was before the call. */
 APROTOCOL_API void ParseSearchResult(json_object *data, std::vector<tagSTPoiInfo> &list);
 
 /* 30500 (kind 0, keyword) and 30501 (kind 1, around): "Ret" (0 when absent)
@@ -980,7 +981,8 @@ APROTOCOL_API int AProtocolParkPayInfoRcv(const tagSTGPackPayInfo *info);
  *  - An element that is not an object (JSON null, a number, a string, an
  *    array) describes no button and is skipped; an empty object is a button
  *    and yields {-1, ""}.
- * Out of memory: std::bad_alloc, with `list` as it was before the call. */
+ * Out of memory, or more places than a list can hold: std::bad_alloc, with
+ * `list` as it was before the call. */
 APROTOCOL_API void ParseTextResult(json_object *array, std::vector<tagSTGBtnTips> &list);
 } /* extern "C" */
 

@@ -1,14 +1,13 @@
 // Account binding: the three account builders and the six account messages,
 // with the avatar image decoded through the host's base64 service.
 #include <json-c/json.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "OutOfMemory.h"
 #include "Support.h"
 
 namespace {
@@ -480,9 +479,10 @@ TEST_F(Account, AccountInfoHandlerRefusesANullRecordInsteadOfReadingIt) {
 // one seen.
 struct Whole {
     static const std::string *name, *app, *car;
-    static int calls, cut;
+    static int calls;
+    static bool whole;
     static void Check(const std::string &got, const std::string *want) {
-        if (got != *want) ++cut;
+        if (got != *want) whole = false;
     }
     static void Info(tagSTGVelaAccountInfo *i) {
         ++calls;
@@ -500,68 +500,31 @@ struct Whole {
     }
 };
 const std::string *Whole::name, *Whole::app, *Whole::car;
-int Whole::calls, Whole::cut;
+int Whole::calls;
+bool Whole::whole;
 
-// How many allocations json-c makes to parse `text`: the smallest n whose
-// failure no longer lands in the parse, tried in child processes because a
-// failure inside json-c's parser may crash it.
-long ParseAllocations(const char *text) {
-    for (long n = 1; n < 1000; ++n) {
-        const pid_t pid = fork();
-        if (pid < 0) return -1;
-        if (pid == 0) {
-            allochook::Start();
-            allochook::FailNth(n);
-            json_object *root = json_tokener_parse(text);
-            const bool injected = allochook::Failures() > 0;
-            allochook::Stop();
-            json_object_put(root);
-            _exit(injected ? 1 : 0);
-        }
-        int status = 0;
-        if (waitpid(pid, &status, 0) != pid) return -1;
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return n - 1;
-    }
-    return -1;
-}
-
-TEST_F(Account, OutOfMemoryWhileCopyingDropsTheMessageWholeAndLeavesNothing) {
+TEST_F(Account, OutOfMemoryWhileCopyingDropsTheMessageWholeWithALineAndLeavesNothing) {
     if (!allochook::Available()) GTEST_SKIP() << "allocation hooks unavailable";
     const std::string longName(100, 'n'), longApp(100, 'a'), longCar(100, 'c');
     Whole::name = &longName, Whole::app = &longApp, Whole::car = &longCar;
     AProtocolRcvAccountInfoCbReg(&Whole::Info);
     AProtocolLogoutRcvCbReg(&Whole::Logout);
     AProtocolUnBindRcvCbReg(&Whole::UnBind);
-    const std::string texts[] = {
-        R"({"Id":30706,"Image":"aGVsbG8=","Name":")" + longName + R"(","AutoAccount":")" + longApp + R"("})",
-        R"({"Id":30707,"Ret":3,"Account":")" + longApp + R"("})",
-        R"({"Id":30708,"AutoAccount":")" + longApp + R"(","CarAccount":")" + longCar + R"("})",
+    const struct {
+        std::string text;
+        const char *dropLine;
+    } cases[] = {
+        {R"({"Id":30706,"Image":"aGVsbG8=","Name":")" + longName + R"(","AutoAccount":")" + longApp + R"("})",
+         "Vela Rcv AccountInfo Failed : Memory Malloc"},
+        {R"({"Id":30707,"Ret":3,"Account":")" + longApp + R"("})", "Vela Rcv Logout Failed : Memory Malloc"},
+        {R"({"Id":30708,"AutoAccount":")" + longApp + R"(","CarAccount":")" + longCar + R"("})",
+         "Vela Rcv UnBind Failed : Memory Malloc"},
     };
-    // The recording sink allocates for every line; keep it out of the runs.
-    aphost::LogSink *sink = aphost::SetLogSink(nullptr);
-    for (const std::string &t : texts) {
-        // json-c itself does not survive every failure inside its parser, so
-        // the failures start with the first allocation after the parse.
-        const long parse = ParseAllocations(t.c_str());
-        ASSERT_GT(parse, 0) << t;
-        for (long n = parse + 1;; ++n) {
-            Whole::calls = Whole::cut = 0;
-            allochook::Start();
-            allochook::FailNth(n);
-            EXPECT_EQ(AProtocolParase(t.c_str()), 1);
-            const bool injected = allochook::Failures() > 0;
-            const long live = allochook::Live();
-            allochook::Stop();
-            EXPECT_EQ(live, 0) << "allocation " << n << " failed and something stayed allocated: " << t;
-            EXPECT_EQ(Whole::cut, 0) << "allocation " << n << " failed and a text arrived cut: " << t;
-            if (!injected) {
-                EXPECT_EQ(Whole::calls, 1) << t;
-                break;
-            }
-            ASSERT_LT(n, 1000);
-        }
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        oomtest::ExpectCopyFailuresDropTheMessage(c.text, c.dropLine, Whole::calls, Whole::whole,
+                                                  [] { Whole::calls = 0, Whole::whole = true; });
     }
-    aphost::SetLogSink(sink);
 }
 
 }  // namespace

@@ -428,7 +428,7 @@ TEST(GuideInfoMemory, TurnByTurnIsDroppedWithALineWhenATextCannotBeCopied) {
     AProtocolTBTRcvCbReg(OnQuietTbt);
     const std::string msg = std::string(R"({"Id":30409,"NextDis":350,"CurRoadName":")") + kRoad +
                             R"(","NextRoadName":")" + kNext + R"(","srSapaName":")" + kSapa + R"("})";
-    guidetest::ExpectCopyFailuresDropTheMessage(msg, "Vela Rcv TBT Failed : Memory Malloc", g_quiet.calls, g_quiet.whole,
+    oomtest::ExpectCopyFailuresDropTheMessage(msg, "Vela Rcv TBT Failed : Memory Malloc", g_quiet.calls, g_quiet.whole,
                                                 [] { g_quiet = QuietTbt{}; });
     guidetest::ResetGuideCallbacks();
 }

@@ -385,7 +385,7 @@ TEST(GuideParkPayMemory, TheNoticeIsDroppedWithALineWhenACopyFails) {
     AProtocolParkPayInfoRcvCbReg(OnQuietPark);
     const std::string msg = std::string(R"({"Id":30412,"ParkName":")") + kName + R"(","StayTime":9,"Button":[{"Text":")" +
                             kText + R"("},{"BtnType":2}]})";
-    guidetest::ExpectCopyFailuresDropTheMessage(msg, "Vela Rcv ParkPayInfo Failed : Memory Malloc", g_quiet.calls,
+    oomtest::ExpectCopyFailuresDropTheMessage(msg, "Vela Rcv ParkPayInfo Failed : Memory Malloc", g_quiet.calls,
                                                 g_quiet.whole, [] { g_quiet = QuietPark{}; });
     guidetest::ResetGuideCallbacks();
 }

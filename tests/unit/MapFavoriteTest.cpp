@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "OutOfMemory.h"
 #include "Support.h"
 
 namespace {
@@ -146,30 +147,24 @@ TEST_F(Favorites, NoMessageReachesTheAddResult) {
 }
 
 // When the handler's copy of the list for its callback cannot be made, the
-// message is dropped: no callback, nothing left allocated.
-struct FailAfterFirstLine : aphost::LogSink {
-    bool armed = false;
-    void Write(int, const char *, int, const char *) override {
-        if (!armed) allochook::FailNth(1);
-        armed = true;
-    }
-};
+// message is dropped with a failure line: no callback, nothing left allocated.
 int g_oomCalls = 0;
 void OnFavoriteCounting(int, int, PoiList) { ++g_oomCalls; }
 
 TEST(FavoritesOutOfMemory, FailedCopyForTheCallbackDropsTheMessage) {
     if (!allochook::Available()) GTEST_SKIP() << "allocation hooks unavailable";
     AProtocolFavoriteRcvCbReg(&OnFavoriteCounting);
-    FailAfterFirstLine sink;
-    aphost::LogSink *previous = aphost::SetLogSink(&sink, 0);
     const std::string text = std::string(R"({"Id":30307,"Ret":0,"Data":)") + kTwo + "}";
     g_oomCalls = 0;
-    allochook::Start();
-    EXPECT_EQ(AProtocolParase(text.c_str()), 1);
-    EXPECT_EQ(allochook::Failures(), 1);
-    EXPECT_EQ(allochook::Live(), 0);
-    allochook::Stop();
-    aphost::SetLogSink(previous, 0);
+    {
+        oomtest::FailAfterFirstLine sink;
+        allochook::Start();
+        EXPECT_EQ(AProtocolParase(text.c_str()), 1);
+        EXPECT_EQ(allochook::Failures(), 1);
+        EXPECT_EQ(allochook::Live(), 0);
+        allochook::Stop();
+        EXPECT_STREQ(sink.last, "Vela Rcv Favorite Failed : Memory Malloc");
+    }
     EXPECT_EQ(g_oomCalls, 0);
     AProtocolFavoriteRcvCbReg(nullptr);
 }

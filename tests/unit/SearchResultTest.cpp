@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "OutOfMemory.h"
 #include "Support.h"
 
 namespace {
@@ -99,6 +100,19 @@ TEST(ParseSearchResult, AppendsBehindWhatTheListHolds) {
     Doc d(R"([{"PoiName":"new"}])");
     ParseSearchResult(d.o, list);
     ExpectPlaces(list, {Poi{1, 2, 3, "kept", "", "", ""}, Poi{0, 0, 0, "new", "", "", ""}}, "append");
+}
+
+// Elements that are not places take no room: a short message padded with
+// numbers must not reserve a record (almost a kilobyte) for each of them.
+TEST(ParseSearchResult, RoomOnlyForThePlaces) {
+    std::string data = R"([{"PoiName":"only"})";
+    for (int i = 0; i < 20000; ++i) data += ",0";
+    data += "]";
+    Doc d(data.c_str());
+    PoiList list;
+    ParseSearchResult(d.o, list);
+    ExpectPlaces(list, {Poi{0, 0, 0, "only", "", "", ""}}, "padded");
+    EXPECT_LT(list.capacity(), 16u);
 }
 
 // ---- 30500, 30501, 30502 through the dispatcher ---------------------------------
@@ -306,33 +320,31 @@ TEST(SearchResultsOutOfMemory, ParserAppendsAllOrNothing) {
     EXPECT_TRUE(done);
 }
 
-// Makes the allocation right after the first log line fail: the handler's
-// copy of the list for its callback.
-struct FailAfterFirstLine : aphost::LogSink {
-    bool armed = false;
-    void Write(int, const char *, int, const char *) override {
-        if (!armed) allochook::FailNth(1);
-        armed = true;
-    }
-};
-
 int g_oomCalls = 0;
 void OnPoiCounting(int, PoiList) { ++g_oomCalls; }
 
 TEST(SearchResultsOutOfMemory, FailedCopyForTheCallbackDropsTheMessage) {
     if (!allochook::Available()) GTEST_SKIP() << "allocation hooks unavailable";
     AProtocolSearchResultRcvCbReg(&OnPoiCounting);
-    FailAfterFirstLine sink;
-    aphost::LogSink *previous = aphost::SetLogSink(&sink, 0);
-    const std::string text = std::string(R"({"Id":30500,"Data":)") + kThree + "}";
-    g_oomCalls = 0;
-    allochook::Start();
-    EXPECT_EQ(AProtocolParase(text.c_str()), 1);
-    EXPECT_EQ(allochook::Failures(), 1);
-    EXPECT_EQ(allochook::Live(), 0);
-    allochook::Stop();
-    aphost::SetLogSink(previous, 0);
-    EXPECT_EQ(g_oomCalls, 0);
+    struct Case {
+        int id;
+        const char *dropLine;
+    } cases[] = {{30500, "Vela Rcv KeyWordSearch Failed : Memory Malloc"},
+                 {30501, "Vela Rcv ARoundSearch Failed : Memory Malloc"}};
+    for (const Case &c : cases) {
+        const std::string text = R"({"Id":)" + std::to_string(c.id) + R"(,"Data":)" + kThree + "}";
+        g_oomCalls = 0;
+        {
+            oomtest::FailAfterFirstLine sink;
+            allochook::Start();
+            EXPECT_EQ(AProtocolParase(text.c_str()), 1);
+            EXPECT_EQ(allochook::Failures(), 1);
+            EXPECT_EQ(allochook::Live(), 0);
+            allochook::Stop();
+            EXPECT_STREQ(sink.last, c.dropLine);
+        }
+        EXPECT_EQ(g_oomCalls, 0) << c.id;
+    }
     AProtocolSearchResultRcvCbReg(nullptr);
 }
 
