@@ -262,7 +262,7 @@ void AProtocolCppInfoRcvCbReg(AProtocolCppInfoRcvCb cb) { Register(g_funcCppInfo
 int AProtocolCppInfoRcv(int ret, const tagSTCppInfo *info) {
     // The host may call the handler itself: a NULL record logs as zeros and
     // empty texts, and is passed on as NULL.
-    static const tagSTCppInfo kEmpty{};
+    static constexpr tagSTCppInfo kEmpty{};
     const tagSTCppInfo &r = info ? *info : kEmpty;
     return Deliver(g_funcCppInfoRcv, Rcv("CppInfo"),
                    [&] {

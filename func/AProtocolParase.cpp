@@ -73,7 +73,7 @@ void DecodeNetworkSetting(json_object *root) {
 }
 
 void DecodeAutoVersion(json_object *root) {
-    static const Fields<tagSTAutoVersion, 3> kVersion{{
+    static constexpr Fields<tagSTAutoVersion, 3> kVersion{{
         {"Channel", Field<&tagSTAutoVersion::szChannel>},
         {"SoftVer", Field<&tagSTAutoVersion::szSoftVer>},
         {"DataVer", Field<&tagSTAutoVersion::szDataVer>},
@@ -97,7 +97,7 @@ void DecodeNmea(json_object *root) {
 
 void DecodeSatellites(json_object *root) {
     static constexpr Keys kKeys{"Ret", "38dbCnt", "40dbCnt", "Data"};
-    static const Fields<tagSTSatlliteData, 3> kSatellite{{
+    static constexpr Fields<tagSTSatlliteData, 3> kSatellite{{
         {"Type", Field<&tagSTSatlliteData::n32Type>},
         {"Number", Field<&tagSTSatlliteData::n32Number>},
         {"CNo", Field<&tagSTSatlliteData::n32CNo>},

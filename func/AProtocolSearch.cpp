@@ -145,7 +145,7 @@ void AProtocolRouteSearchResultRcv(int ret, int searchType, std::vector<tagSTPoi
 void ParseTextResult(json_object *array, std::vector<tagSTGBtnTips> &list) {
     // Anything but an array (NULL included) holds no buttons.
     if (!json_object_is_type(array, json_type_array)) return;
-    static const Fields<tagSTGBtnTips, 2> kButton{{
+    static constexpr Fields<tagSTGBtnTips, 2> kButton{{
         {"BtnType", Field<&tagSTGBtnTips::eType>},
         {"Text", Field<&tagSTGBtnTips::strContent>},
     }};

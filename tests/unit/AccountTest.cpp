@@ -383,6 +383,12 @@ TEST_F(Account, DecoderGetsTheImageTextAndTheStatedSizeUnchanged) {
         EXPECT_TRUE(g_spy.calls[0].lengthWasZero) << "the length starts at 0";
         EXPECT_EQ(g_seen.calls, 1);
     }
+    // The image is decoded before the handler looks for a callback.
+    AProtocolRcvAccountInfoCbReg(nullptr);
+    g_spy.calls.clear();
+    AProtocolParase(R"({"Id":30706,"Image":"aGVsbG8=","ImageSize":8})");
+    ASSERT_EQ(g_spy.calls.size(), 1u) << "no callback registered";
+    EXPECT_EQ(g_spy.calls[0].text, "aGVsbG8=");
 }
 
 TEST_F(Account, DecodedImageAndFieldsReachTheCallback) {
