@@ -26,15 +26,6 @@ AProtocolGuidRemainResultCb g_funcGuidRemainRcv = nullptr;
 AProtocolLastMileInfoRcvCb g_funcLastMileRcv = nullptr;
 AProtocolParkPayInfoRcvCb g_funcParkPayInfoRcv = nullptr;
 
-// A handler given a NULL record by the host: there is nothing to log or pass
-// on, so the callback is not called.
-bool RefuseNullRecord(const void *record, bool registered, const char *words,
-                      const char *file = __builtin_FILE(), int line = __builtin_LINE()) {
-    if (record != nullptr || !registered) return false;
-    Log(8, file, line)("Vela Rcv %s Failed : Info is Null", words);
-    return true;
-}
-
 }  // namespace
 
 // ---- destinations and routes ----------------------------------------------
@@ -260,12 +251,10 @@ AProtocolCppInfoRcvCb g_funcCppInfoRcv = nullptr;
 void AProtocolCppInfoRcvCbReg(AProtocolCppInfoRcvCb cb) { Register(g_funcCppInfoRcv, cb); }
 
 int AProtocolCppInfoRcv(int ret, const tagSTCppInfo *info) {
-    // The host may call the handler itself: a NULL record logs as zeros and
-    // empty texts, and is passed on as NULL.
-    static constexpr tagSTCppInfo kEmpty{};
-    const tagSTCppInfo &r = info ? *info : kEmpty;
+    if (RefuseNullRecord(info, g_funcCppInfoRcv != nullptr, "CppInfo")) return 0;
     return Deliver(g_funcCppInfoRcv, Rcv("CppInfo"),
                    [&] {
+                       const tagSTCppInfo &r = *info;
                        Log(1)("Vela Rcv CppInfo Ok : f32Lon(%d),f32Lat(%d),szName(%s),szAddr(%s),szTel(%s),szSpCode(%s),"
                               "szProvince(%s),szCity(%s),szDistrict(%s)",
                               static_cast<int>(r.f32Lon), static_cast<int>(r.f32Lat), r.szName, r.szAddr, r.szTel,

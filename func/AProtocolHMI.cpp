@@ -30,12 +30,7 @@ char *AProtocolRetroNotify(int retro) { return BuildTemplate(catalogue::kOut<407
 void AProtocolResolutionChangeReqCbReg(AProtocolResolutionChangeRcvCb cb) { Register(g_cbResolutionChangeRcv, cb); }
 
 int AProtocolResolutionChangeRcv(int ret, tagSTGResolution *r) {
-    // The Ok line reads the record; a host calling with NULL gets a refusal
-    // instead of a crash.
-    if (r == nullptr && g_cbResolutionChangeRcv != nullptr) {
-        Log(8)("Vela Rcv ResolutionChange Failed : Resolution is Null");
-        return 0;
-    }
+    if (RefuseNullRecord(r, g_cbResolutionChangeRcv != nullptr, "ResolutionChange", "Resolution")) return 0;
     return DeliverResult(
         g_cbResolutionChangeRcv, Rcv("ResolutionChange"), 0,
         [&] {
@@ -105,12 +100,7 @@ int AProtocolUnregRcv(int ret) {
 void AProtocolRcvAccountInfoCbReg(AProtocolAccountInfoRcvCb cb) { Register(g_cbAccountInfoRcv, cb); }
 
 int AProtocolAccountInfoRcv(tagSTGVelaAccountInfo *info) {
-    // The Ok line reads the record; a host calling with NULL gets a refusal
-    // instead of a crash.
-    if (info == nullptr && g_cbAccountInfoRcv != nullptr) {
-        Log(8)("Vela Rcv AccountInfo Failed : Info is Null");
-        return 1;
-    }
+    if (RefuseNullRecord(info, g_cbAccountInfoRcv != nullptr, "AccountInfo")) return 1;
     Deliver(
         g_cbAccountInfoRcv, Rcv("AccountInfo"),
         [&] {

@@ -100,13 +100,12 @@ void AProtocolNetworkSetResponse(int open) {
 }
 
 void AProtocolAutoVersionRcv(const tagSTAutoVersion *version) {
+    if (RefuseNullRecord(version, g_cbAutoVersionRcv != nullptr, "AutoVersion")) return;
     Deliver(
         g_cbAutoVersionRcv, Rcv("AutoVersion"),
         [&] {
-            const char *soft = version ? version->szSoftVer : "";
-            const char *data = version ? version->szDataVer : "";
-            const char *channel = version ? version->szChannel : "";
-            Log(8)("Vela Rcv AutoVersion Ok : soft(%s),data(%s),channel(%s)", soft, data, channel);
+            Log(8)("Vela Rcv AutoVersion Ok : soft(%s),data(%s),channel(%s)", version->szSoftVer, version->szDataVer,
+                   version->szChannel);
         },
         version);
 }

@@ -207,7 +207,8 @@ APROTOCOL_API void AProtocolNetworkSetResponseCbReg(AProtocolNetworkSetResponseC
 APROTOCOL_API void AProtocolNetworkSetResponse(int open);
 
 /* 31002: the record lives until the callback returns. Called with NULL (only
- * the host can), the handler logs three empty texts and passes NULL on. */
+ * the host can), the handler writes the level-8 line
+ * "Vela Rcv AutoVersion Failed : Info is Null" and calls no callback. */
 typedef void (*AProtocolAutoVersionRcvCb)(const tagSTAutoVersion *version);
 APROTOCOL_API void AProtocolAutoVersionRcvReg(AProtocolAutoVersionRcvCb cb);
 APROTOCOL_API void AProtocolAutoVersionRcv(const tagSTAutoVersion *version);
@@ -668,7 +669,8 @@ APROTOCOL_API char *AProtocolCurCityNameReq(void);    /* 40309 */
 
 /* 30300: "Ret" (0) and the record. Returns 1, or 0 without a callback. The
  * Ok line shows every field by name, in record order. A NULL record (only
- * the host can pass one) logs as zeros and empty texts and is passed on. */
+ * the host can pass one) gets the level-8 line
+ * "Vela Rcv CppInfo Failed : Info is Null", no callback, and 0. */
 typedef void (*AProtocolCppInfoRcvCb)(int ret, const tagSTCppInfo *info);
 APROTOCOL_API void AProtocolCppInfoRcvCbReg(AProtocolCppInfoRcvCb cb);
 APROTOCOL_API int AProtocolCppInfoRcv(int ret, const tagSTCppInfo *info);

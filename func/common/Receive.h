@@ -27,6 +27,17 @@ inline int RegisterNonNull(Cb &slot, Cb cb) {
     return 0;
 }
 
+// A handler given a NULL record by the host (only the host can pass one):
+// with a callback registered there is nothing to log or pass on, so the
+// level-8 line "Vela Rcv <words> Failed : <what> is Null" is written and the
+// callback is not called. Without one the usual failure line follows.
+inline bool RefuseNullRecord(const void *record, bool registered, const char *words, const char *what = "Info",
+                             const char *file = __builtin_FILE(), int line = __builtin_LINE()) {
+    if (record != nullptr || !registered) return false;
+    Log(8, file, line)("Vela Rcv %s Failed : %s is Null", words, what);
+    return true;
+}
+
 // What a handler says when its slot is empty. The words follow "Vela Rcv "
 // (a label chosen at run time, such as ZoomIn or ZoomOut, is fine); the file
 // and line are the handler's. Silent() handlers write nothing.

@@ -45,6 +45,12 @@ TEST_F(Dispatcher, IdentifiersWithoutAHandlerReachOnlyTheHookWithTheHostsPointer
         R"({"Id":30503})", R"({"Id":30710})", R"({"Id":30901})", R"({"A":1,"Id":"30800"})", R"({"Id":"abc"})",
         R"({"Id":30800.9})", R"({"Id":[30409]})",
     };
+    // The two handlers that write nothing without a callback would hide a
+    // wrong route: they count here instead.
+    static int silentCalls;
+    silentCalls = 0;
+    AProtocolUUIDReqCbReg([] { ++silentCalls; });
+    AProtocolNaviOperateNotifyRcvCbReg([](ENaviOpeType_, int) { return ++silentCalls; });
     for (const char *t : cases) {
         allochook::Scope scope;
         Hook::seen.clear();
@@ -53,6 +59,9 @@ TEST_F(Dispatcher, IdentifiersWithoutAHandlerReachOnlyTheHookWithTheHostsPointer
         EXPECT_EQ(Hook::seen[0], t) << "the hook must get the very pointer passed in";
         EXPECT_EQ(allochook::Live(), 0) << "left allocated after: " << t;
     }
+    AProtocolUUIDReqCbReg(nullptr);
+    AProtocolNaviOperateNotifyRcvCbReg(nullptr);
+    EXPECT_EQ(silentCalls, 0);
     EXPECT_TRUE(Lines().empty());
 }
 

@@ -252,15 +252,11 @@ TEST_F(MapParser, HandlerResultsWithAndWithoutTheirCallback) {
     ExpectLines({{8, "Vela Rcv OverView Failed : Callback Unregister", kMap}}, "30303 without a callback");
 }
 
-TEST_F(MapParser, CppInfoHandlerPassesANullRecordOn) {
+TEST_F(MapParser, CppInfoHandlerRefusesANullRecordInsteadOfPassingItOn) {
     log.Clear();
-    EXPECT_EQ(AProtocolCppInfoRcv(3, nullptr), 1);
-    EXPECT_EQ(g_calls, std::vector<std::string>{"Cpp(3,NULL)"});
-    ExpectLines({{1,
-                  "Vela Rcv CppInfo Ok : f32Lon(0),f32Lat(0),szName(),szAddr(),szTel(),szSpCode(),szProvince(),szCity(),"
-                  "szDistrict()",
-                  kGuide}},
-                "NULL record");
+    EXPECT_EQ(AProtocolCppInfoRcv(3, nullptr), 0);
+    EXPECT_TRUE(g_calls.empty());
+    ExpectLines({{8, "Vela Rcv CppInfo Failed : Info is Null", kGuide}}, "NULL record");
 }
 
 TEST_F(MapParser, NullRefusingRegistrationsKeepTheCallbackAndNewOnesReplaceIt) {

@@ -98,11 +98,12 @@ TEST_F(VehicleRequests, VersionTextsAreBoundedAndOnlyTheDataVersionIsCutAtItsNew
     }
 }
 
-TEST_F(VehicleRequests, VersionHandlerCalledWithNullLogsEmptyTextsAndPassesNullOn) {
+TEST_F(VehicleRequests, VersionHandlerRefusesANullRecordInsteadOfPassingItOn) {
     AProtocolAutoVersionRcv(nullptr);
-    EXPECT_EQ(g_seen.calls, 1);
-    EXPECT_FALSE(g_seen.hadRecord);
-    EXPECT_EQ(OnlyLine(), "Vela Rcv AutoVersion Ok : soft(),data(),channel()");
+    EXPECT_EQ(g_seen.calls, 0);
+    EXPECT_EQ(OnlyLine(), "Vela Rcv AutoVersion Failed : Info is Null");
+    EXPECT_EQ(OnlyLevel(), 8);
+    EXPECT_EQ(log.records[0].file, "func/AProtocolSysInfo.cpp");
 }
 
 // ---- 30702, network setting --------------------------------------------------
