@@ -65,6 +65,18 @@ TEST_F(Dispatcher, IdentifiersWithoutAHandlerReachOnlyTheHookWithTheHostsPointer
     EXPECT_TRUE(Lines().empty());
 }
 
+TEST_F(Dispatcher, HookRunsAfterTheHandler) {
+    static std::size_t hookCallsSeenByCallback;
+    hookCallsSeenByCallback = 99;
+    AProtocolSysTimeReqResponseCbReg([] { hookCallsSeenByCallback = Hook::seen.size(); });
+    const char *text = R"({"Id":30101})";
+    EXPECT_EQ(AProtocolParase(text), 1);
+    AProtocolSysTimeReqResponseCbReg(nullptr);
+    EXPECT_EQ(hookCallsSeenByCallback, 0u) << "the hook ran before the callback";
+    ASSERT_EQ(Hook::seen.size(), 1u);
+    EXPECT_EQ(Hook::seen[0], text);
+}
+
 TEST_F(Dispatcher, HookCanBeReplacedAndRemoved) {
     AProtocolDebugCbReg(nullptr);
     EXPECT_EQ(AProtocolParase(R"({"Id":30800})"), 1);
