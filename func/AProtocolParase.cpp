@@ -72,11 +72,19 @@ void DecodeNetworkSetting(json_object *root) {
     AProtocolNetworkSetResponse(Flag(m[0], 0));
 }
 
+// A version text is copied only when it is not empty; an empty one leaves
+// its field empty without a copy.
+template <auto M>
+void VersionText(tagSTAutoVersion &v, json_object *member) {
+    const char *s = json_object_get_string(member);
+    if (s != nullptr && *s != '\0') ZtStrlcpy(v.*M, s, sizeof(v.*M));
+}
+
 void DecodeAutoVersion(json_object *root) {
     static constexpr Fields<tagSTAutoVersion, 3> kVersion{{
-        {"Channel", Field<&tagSTAutoVersion::szChannel>},
-        {"SoftVer", Field<&tagSTAutoVersion::szSoftVer>},
-        {"DataVer", Field<&tagSTAutoVersion::szDataVer>},
+        {"Channel", VersionText<&tagSTAutoVersion::szChannel>},
+        {"SoftVer", VersionText<&tagSTAutoVersion::szSoftVer>},
+        {"DataVer", VersionText<&tagSTAutoVersion::szDataVer>},
     }};
     tagSTAutoVersion v{};
     Fill(root, v, kVersion);

@@ -208,7 +208,7 @@ inline void Store(std::string &f, json_object *v) {
 // ---- records described as tables -----------------------------------------
 // A record's members as a table of (key, field) pairs:
 //
-//   static const Fields<tagSTGuideInfo, 27> kTbt{
+//   static constexpr Fields<tagSTGuideInfo, 27> kTbt{
 //       {{"Type", Field<&tagSTGuideInfo::uType>}, {"CurRoadName", Field<...>}, ...}};
 //   Fill(root, rec, kTbt);
 
