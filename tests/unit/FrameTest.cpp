@@ -29,37 +29,39 @@ TEST(SingleQuery, ReturnsNullWhenTheBlockCannotBeAllocated) {
 }
 
 TEST(BareQueries, EachBuildsItsIdentifierAlone) {
+    // The expected texts are written out here, not taken from the library's
+    // own table, so that a wrong identifier in both places still shows.
     struct Case {
         char *(*build)();
         const char *name;
+        const char *text;
     } cases[] = {
-        {AProtocolFactoryResetReq, "AProtocolFactoryResetReq"},
-        {AProtocolGpsTimeReq, "AProtocolGpsTimeReq"},
-        {AProtocolMuteStateReq, "AProtocolMuteStateReq"},
-        {AProtocolCurCityNameReq, "AProtocolCurCityNameReq"},
-        {AProtocolCancelGuideReq, "AProtocolCancelGuideReq"},
-        {AProtocolGuideRemainReq, "AProtocolGuideRemainReq"},
-        {AProtocolHomeCompanySettingReq, "AProtocolHomeCompanySettingReq"},
-        {AProtocolCancelPayByNoPasswdReq, "AProtocolCancelPayByNoPasswdReq"},
-        {AProtocolGpsValidTimeReq, "AProtocolGpsValidTimeReq"},
-        {AProtocolSpeedReq, "AProtocolSpeedReq"},
-        {AProtocolNaviRunStatusReq, "AProtocolNaviRunStatusReq"},
+        {AProtocolFactoryResetReq, "AProtocolFactoryResetReq", R"({"Id":40101})"},
+        {AProtocolGpsTimeReq, "AProtocolGpsTimeReq", R"({"Id":40104})"},
+        {AProtocolMuteStateReq, "AProtocolMuteStateReq", R"({"Id":40200})"},
+        {AProtocolCurCityNameReq, "AProtocolCurCityNameReq", R"({"Id":40309})"},
+        {AProtocolCancelGuideReq, "AProtocolCancelGuideReq", R"({"Id":40401})"},
+        {AProtocolGuideRemainReq, "AProtocolGuideRemainReq", R"({"Id":40404})"},
+        {AProtocolHomeCompanySettingReq, "AProtocolHomeCompanySettingReq", R"({"Id":40405})"},
+        {AProtocolCancelPayByNoPasswdReq, "AProtocolCancelPayByNoPasswdReq", R"({"Id":40411})"},
+        {AProtocolGpsValidTimeReq, "AProtocolGpsValidTimeReq", R"({"Id":40604})"},
+        {AProtocolSpeedReq, "AProtocolSpeedReq", R"({"Id":40605})"},
+        {AProtocolNaviRunStatusReq, "AProtocolNaviRunStatusReq", R"({"Id":40902})"},
     };
-    int bare = 0;
-    for (const auto &row : aprot::catalogue::kOutbound) {
-        if (row.form != aprot::catalogue::Form::Bare) continue;
-        ++bare;
-        const Case *c = nullptr;
-        for (const Case &k : cases)
-            if (std::string(k.name) == row.builder) c = &k;
-        ASSERT_NE(c, nullptr) << row.builder << " has no case here";
-        Built b = Build(c->build);
-        EXPECT_EQ(b.text, "{\"Id\":" + std::to_string(row.id) + "}") << row.builder;
+    for (const Case &c : cases) {
+        Built b = Build(c.build);
+        EXPECT_EQ(b.text, c.text) << c.name;
         if (allochook::Available()) {
-            EXPECT_EQ(b.block, 64u) << row.builder;
+            EXPECT_EQ(b.block, 64u) << c.name;
         }
     }
-    EXPECT_EQ(bare, static_cast<int>(sizeof cases / sizeof cases[0]));
+    // Every bare builder of the catalogue is one of these.
+    for (const auto &row : aprot::catalogue::kOutbound) {
+        if (row.form != aprot::catalogue::Form::Bare) continue;
+        bool listed = false;
+        for (const Case &c : cases) listed = listed || std::string(c.name) == row.builder;
+        EXPECT_TRUE(listed) << row.builder << " has no case here";
+    }
 }
 
 }  // namespace

@@ -269,6 +269,13 @@ TEST_F(GuideDestination, DestinationResultComparesItsCodeAsUnsigned) {
     log.Clear();
     EXPECT_EQ(AProtocolDestSetResultResponse(1u), 0);
     ExpectLines({{1, "Vela Rcv SetDest Ok : (1)"}}, "direct 1");
+    // Without a callback only the failure line, whatever the code.
+    AProtocolDestSetRcvCbReg(nullptr);
+    for (const char *msg : {R"({"Id":30400,"Ret":1})", R"({"Id":30400,"Ret":2})"}) {
+        log.Clear();
+        EXPECT_EQ(AProtocolParase(msg), 1);
+        ExpectLines({{8, "Vela Rcv SetDest Failed : Callback Unregister"}}, msg);
+    }
 }
 
 TEST_F(GuideDestination, GoHomeAndGoOfficeNeedRet) {
