@@ -85,6 +85,8 @@ constexpr std::size_t SlotsFor(std::size_t n) {
 // N keys, each found by Find() in a handful of instructions.
 template <std::size_t N>
 class Keys {
+    static_assert(N < 256, "a slot holds a key's index plus one in a byte");
+
 public:
     static constexpr std::size_t kSlots = detail::SlotsFor(N);
 
