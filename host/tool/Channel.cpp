@@ -151,8 +151,9 @@ Listener::Listener(const Address &a, bool allowRemote) : bound_(a) {
                 close(fd_);
                 throw ToolError(kInput, "cannot listen on " + a.Text() + ": the path exists and is not a socket");
             }
-            // A socket file: stale if nobody accepts on it any more.
-            const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            // A socket file: stale if nobody accepts on it any more. The probe
+            // does not block: a listener whose queue is full (EAGAIN) is live.
+            const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
             const bool live = probe >= 0 && connect(probe, reinterpret_cast<const sockaddr *>(&sa), sizeof sa) == 0;
             const int probeErr = errno;
             if (probe >= 0) close(probe);
@@ -223,10 +224,17 @@ int Connect(const Address &a, int timeoutMs, std::string &why) {
     if (a.kind == Address::Kind::Unix) {
         fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         const sockaddr_un sa = UnixAddress(a.path);
+        // A Unix socket connects at once or not at all: EAGAIN is a listener
+        // whose queue is full, not a connection under way.
         if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr *>(&sa), sizeof sa) != 0)
-            err = errno == EAGAIN || errno == EINPROGRESS ? FinishConnect(fd, timeoutMs) : errno;
+            err = errno == EINPROGRESS ? FinishConnect(fd, timeoutMs) : errno;
         else if (fd < 0)
             err = errno;
+        if (err == EAGAIN) {
+            close(fd);
+            why = "the listener takes no more connections for now (its queue is full)";
+            return -1;
+        }
     } else {
         addrinfo *res = nullptr;
         try {

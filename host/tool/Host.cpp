@@ -5,11 +5,11 @@
 // bounded queue: while the queue is full no further command is read.
 #include <unistd.h>
 
+#include <bitset>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +27,7 @@ namespace {
 
 constexpr std::size_t kMinCommandLine = 1024 * 1024;
 constexpr double kDefaultWait = 5;
+constexpr int kMaxWaitId = 99999;  // the largest identifier a wait accepts
 
 void Say(const std::string &line) {
     std::fflush(stdout);  // keep the order of deliveries and remarks
@@ -138,7 +139,7 @@ private:
         if (waitFor_ != 0) {
             Say("stdin:" + std::to_string(waitLine_) + ": wait " + std::to_string(waitFor_) + ": nothing came");
             ++failures_;
-            seen_.clear();
+            seen_.reset();
         }
         blockedUntil_ = -1;
         waitFor_ = 0;
@@ -247,11 +248,11 @@ private:
             if (line.find_first_not_of(" \t") == std::string::npos) continue;
             const TextDecoder::Result r = decoder_->OneText(line.c_str(), line.size(), "<peer>", line_);
             std::fflush(stdout);
-            if (r.id != 0) seen_.insert(r.id);
+            if (r.id > 0 && r.id <= kMaxWaitId) seen_.set(static_cast<std::size_t>(r.id));
             if (waitFor_ != 0 && r.id == waitFor_) {
                 waitFor_ = 0;
                 blockedUntil_ = -1;
-                seen_.clear();
+                seen_.reset();
             }
         }
     }
@@ -311,11 +312,11 @@ private:
             if (words.size() < 2 || words.size() > 3) throw ToolError(kInput, "wait takes ID [SECONDS]");
             char *end = nullptr;
             const long id = std::strtol(words[1].c_str(), &end, 10);
-            if (end == words[1].c_str() || *end != '\0' || id <= 0 || id > 99999)
+            if (end == words[1].c_str() || *end != '\0' || id <= 0 || id > kMaxWaitId)
                 throw ToolError(kInput, "wait: \"" + words[1] + "\" is not a message identifier");
             const double seconds = words.size() == 3 ? Seconds(words[2], "wait") : kDefaultWait;
-            if (seen_.count(static_cast<int>(id)) != 0) {  // it came already
-                seen_.clear();
+            if (seen_.test(static_cast<std::size_t>(id))) {  // it came already
+                seen_.reset();
                 return;
             }
             waitFor_ = static_cast<int>(id);
@@ -355,8 +356,10 @@ private:
     int waitFor_ = 0;
     // Identifiers received since the last wait ended (or since connecting):
     // a wait for one of them is over at once, so that a script does not
-    // depend on whether an answer came before or after its wait began.
-    std::set<int> seen_;
+    // depend on whether an answer came before or after its wait began. Only
+    // those a wait can name are kept, so a peer sending endless distinct
+    // identifiers costs nothing.
+    std::bitset<kMaxWaitId + 1> seen_;
     long waitLine_ = 0;
     int failures_ = 0;
 };

@@ -280,6 +280,37 @@ TEST(Connect, SaysWhyNobodyAnswers) {
     EXPECT_EQ(why, std::strerror(ENOENT));
 }
 
+// A listener that accepts nobody, its queue full: connecting fails at once
+// and says so, and a second listener still sees a live one there, without
+// hanging on it.
+TEST(Connect, AListenerWithAFullQueueIsNoConnection) {
+    TempDir dir;
+    const std::string path = dir.path + "/busy.sock";
+    const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un sa{};
+    sa.sun_family = AF_UNIX;
+    std::snprintf(sa.sun_path, sizeof sa.sun_path, "%s", path.c_str());
+    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr *>(&sa), sizeof sa), 0);
+    ASSERT_EQ(listen(s, 0), 0);
+    std::vector<int> queued;
+    for (int i = 0; i < 64; ++i) {
+        const int c = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (connect(c, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0) {
+            ASSERT_EQ(errno, EAGAIN);
+            close(c);
+            break;
+        }
+        queued.push_back(c);
+    }
+    ASSERT_LT(queued.size(), 64u) << "the queue never filled";
+    std::string why;
+    EXPECT_EQ(ch::Connect(ch::ParseAddress("unix:" + path), 2000, why), -1);
+    EXPECT_EQ(why, "the listener takes no more connections for now (its queue is full)");
+    EXPECT_EQ(ExitCodeOf([&] { ch::Listener second(ch::ParseAddress(path), false); }), aptool::kInput);
+    for (int c : queued) close(c);
+    close(s);
+}
+
 TEST(Printable, KeepsLogLinesOneLineAndShort) {
     EXPECT_EQ(ch::Printable("{\"Id\":30402,\"Ret\":0}"), "{\"Id\":30402,\"Ret\":0}");
     EXPECT_EQ(ch::Printable("a\nb\r\x1b[31m"), "a\\x0ab\\x0d\\x1b[31m");
