@@ -371,6 +371,12 @@ TEST_F(Account, DecoderGetsTheImageTextAndTheStatedSizeUnchanged) {
         {R"({"Id":30706,"Image":"aGVsbG8=","ImageSize":-1})", "aGVsbG8=", -1},
         {R"({"Id":30706,"Image":"","ImageSize":2147483647})", "", INT_MAX},
         {R"({"ImageSize":3,"Id":30706,"Image":"!!"})", "!!", 3},
+        // What the application states goes through json-c's int conversion.
+        {R"({"Id":30706,"Image":"aGVsbG8=","ImageSize":"12"})", "aGVsbG8=", 12},
+        {R"({"Id":30706,"Image":"aGVsbG8=","ImageSize":1e308})", "aGVsbG8=", INT_MAX},
+        {R"({"Id":30706,"Image":"aGVsbG8=","ImageSize":-4294967296})", "aGVsbG8=", INT_MIN},
+        {R"({"Id":30706,"Image":"aGVsbG8=","ImageSize":{"a":1}})", "aGVsbG8=", 0},
+        {R"({"Id":30706,"Image":"aGVsbG8=","ImageSize":null})", "aGVsbG8=", 0},
     };
     for (const Case &c : cases) {
         g_spy.calls.clear();
