@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Memcheck of the tool decoding the example capture: no invalid read or
-# write, no use of uninitialised values, nothing definitely or indirectly
-# lost. The decode runs twice: JSON lines with every log level on (so every
-# handler formats its lines), and the compact text form.
+# write, no use of uninitialised values, nothing definitely, indirectly or
+# possibly lost. The decode runs twice: JSON lines with every log level on
+# (so every handler formats its lines), and the compact text form.
 #
 #   ci/valgrind.sh                  # reuses build/ (scripts/test's) if there
 #   BUILD_DIR=/tmp/v ci/valgrind.sh
@@ -31,8 +31,8 @@ run() {  # log-name tool-arguments...
     shift
     local log=$BUILD/valgrind-$name.log
     # 99, so that a memcheck error cannot pass for the tool's own status 1.
-    if ! valgrind --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect \
-            --show-leak-kinds=definite,indirect --track-origins=yes --log-file="$log" \
+    if ! valgrind --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect,possible \
+            --show-leak-kinds=definite,indirect,possible --track-origins=yes --log-file="$log" \
             "$TOOL" "$@" > "$BUILD/valgrind-$name.out" 2> "$BUILD/valgrind-$name.err"; then
         echo "valgrind: '$*' FAILED" >&2
         cat "$log" >&2
