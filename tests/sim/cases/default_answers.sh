@@ -24,7 +24,7 @@ while IFS= read -r rule; do
           *) args+=(0) ;;
         esac ;;
     esac
-  done < <(tool_run build "AProtocol$name" --help 2> /dev/null || tool_run build "$name" --help)
+  done < <(tool_run build "$name" --help)
   echo "build $name ${args[*]}" >> commands
   echo "wait $answer 5" >> commands
   rules=$((rules + 1))
