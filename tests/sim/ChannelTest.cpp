@@ -71,6 +71,24 @@ public:
     std::string path;
 };
 
+sockaddr_un UnixAddress(const std::string &path) {
+    sockaddr_un sa{};
+    sa.sun_family = AF_UNIX;
+    std::snprintf(sa.sun_path, sizeof sa.sun_path, "%s", path.c_str());
+    return sa;
+}
+
+// A Unix stream socket bound to `path`, or -1.
+int BoundUnixSocket(const std::string &path) {
+    const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un sa = UnixAddress(path);
+    if (s >= 0 && bind(s, reinterpret_cast<const sockaddr *>(&sa), sizeof sa) != 0) {
+        close(s);
+        return -1;
+    }
+    return s;
+}
+
 int ExitCodeOf(const std::function<void()> &f) {
     try {
         f();
@@ -245,11 +263,8 @@ TEST(Listener, TakesOverAStaleSocketButNotALiveOneOrAFile) {
     const std::string path = dir.path + "/nav.sock";
     {
         // a socket file left behind by a process that died
-        const int s = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un sa{};
-        sa.sun_family = AF_UNIX;
-        std::snprintf(sa.sun_path, sizeof sa.sun_path, "%s", path.c_str());
-        ASSERT_EQ(bind(s, reinterpret_cast<sockaddr *>(&sa), sizeof sa), 0);
+        const int s = BoundUnixSocket(path);
+        ASSERT_GE(s, 0);
         close(s);
     }
     {
@@ -286,16 +301,14 @@ TEST(Connect, SaysWhyNobodyAnswers) {
 TEST(Connect, AListenerWithAFullQueueIsNoConnection) {
     TempDir dir;
     const std::string path = dir.path + "/busy.sock";
-    const int s = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un sa{};
-    sa.sun_family = AF_UNIX;
-    std::snprintf(sa.sun_path, sizeof sa.sun_path, "%s", path.c_str());
-    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr *>(&sa), sizeof sa), 0);
+    const int s = BoundUnixSocket(path);
+    ASSERT_GE(s, 0);
     ASSERT_EQ(listen(s, 0), 0);
+    const sockaddr_un sa = UnixAddress(path);
     std::vector<int> queued;
     for (int i = 0; i < 64; ++i) {
         const int c = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        if (connect(c, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0) {
+        if (connect(c, reinterpret_cast<const sockaddr *>(&sa), sizeof sa) != 0) {
             ASSERT_EQ(errno, EAGAIN);
             close(c);
             break;

@@ -126,6 +126,25 @@ private:
     int previousLevel_;
 };
 
+// Parses `msg` with the allocation right after the first log line failing
+// (the handler's copy of a list for its callback): the message must be
+// dropped with the level-8 `dropLine`, nothing left allocated; the test's
+// callback counts into `calls`, which must stay 0.
+inline void ExpectCallbackCopyFailureDropsTheMessage(const std::string &msg, const char *dropLine,
+                                                     const int &calls) {
+    const int before = calls;
+    {
+        FailAfterFirstLine sink;
+        allochook::Start();
+        EXPECT_EQ(AProtocolParase(msg.c_str()), 1);
+        EXPECT_EQ(allochook::Failures(), 1) << msg;
+        EXPECT_EQ(allochook::Live(), 0) << msg;
+        allochook::Stop();
+        EXPECT_STREQ(sink.last, dropLine);
+    }
+    EXPECT_EQ(calls, before) << "delivered after all: " << msg;
+}
+
 }  // namespace oomtest
 
 #endif

@@ -154,18 +154,8 @@ void OnFavoriteCounting(int, int, PoiList) { ++g_oomCalls; }
 TEST(FavoritesOutOfMemory, FailedCopyForTheCallbackDropsTheMessage) {
     if (!allochook::Available()) GTEST_SKIP() << "allocation hooks unavailable";
     AProtocolFavoriteRcvCbReg(&OnFavoriteCounting);
-    const std::string text = std::string(R"({"Id":30307,"Ret":0,"Data":)") + kTwo + "}";
-    g_oomCalls = 0;
-    {
-        oomtest::FailAfterFirstLine sink;
-        allochook::Start();
-        EXPECT_EQ(AProtocolParase(text.c_str()), 1);
-        EXPECT_EQ(allochook::Failures(), 1);
-        EXPECT_EQ(allochook::Live(), 0);
-        allochook::Stop();
-        EXPECT_STREQ(sink.last, "Vela Rcv Favorite Failed : Memory Malloc");
-    }
-    EXPECT_EQ(g_oomCalls, 0);
+    oomtest::ExpectCallbackCopyFailureDropsTheMessage(std::string(R"({"Id":30307,"Ret":0,"Data":)") + kTwo + "}",
+                                                      "Vela Rcv Favorite Failed : Memory Malloc", g_oomCalls);
     AProtocolFavoriteRcvCbReg(nullptr);
 }
 

@@ -331,21 +331,14 @@ TEST(SearchResultsOutOfMemory, FailedCopyForTheCallbackDropsTheMessage) {
         const char *dropLine;
     } cases[] = {{30500, "Vela Rcv KeyWordSearch Failed : Memory Malloc"},
                  {30501, "Vela Rcv ARoundSearch Failed : Memory Malloc"}};
-    for (const Case &c : cases) {
-        const std::string text = R"({"Id":)" + std::to_string(c.id) + R"(,"Data":)" + kThree + "}";
-        g_oomCalls = 0;
-        {
-            oomtest::FailAfterFirstLine sink;
-            allochook::Start();
-            EXPECT_EQ(AProtocolParase(text.c_str()), 1);
-            EXPECT_EQ(allochook::Failures(), 1);
-            EXPECT_EQ(allochook::Live(), 0);
-            allochook::Stop();
-            EXPECT_STREQ(sink.last, c.dropLine);
-        }
-        EXPECT_EQ(g_oomCalls, 0) << c.id;
-    }
+    for (const Case &c : cases)
+        oomtest::ExpectCallbackCopyFailureDropsTheMessage(
+            R"({"Id":)" + std::to_string(c.id) + R"(,"Data":)" + kThree + "}", c.dropLine, g_oomCalls);
     AProtocolSearchResultRcvCbReg(nullptr);
+    AProtocolRouteSearchResultRcvCbReg([](int, int, PoiList) { ++g_oomCalls; });
+    oomtest::ExpectCallbackCopyFailureDropsTheMessage(std::string(R"({"Id":30502,"Data":)") + kThree + "}",
+                                                      "Vela Rcv RouteSearch Failed : Memory Malloc", g_oomCalls);
+    AProtocolRouteSearchResultRcvCbReg(nullptr);
 }
 
 }  // namespace
