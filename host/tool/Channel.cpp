@@ -260,7 +260,7 @@ int Connect(const Address &a, int timeoutMs, std::string &why) {
 
 // ---- lines in -------------------------------------------------------------
 
-LineReader::LineReader(std::size_t maxLine) : buf_(maxLine + 1) {}
+LineReader::LineReader(std::size_t maxLine) : buf_(maxLine + 2) {}
 
 void LineReader::Compact() {
     if (start_ == 0) return;
@@ -308,14 +308,17 @@ LineReader::Got LineReader::Next(std::string &line) {
         std::size_t end = static_cast<std::size_t>(static_cast<const char *>(nl) - buf_.data());
         const std::size_t next = end + 1;
         if (end > start_ && buf_[end - 1] == '\r') --end;
-        line.assign(buf_.data() + start_, end - start_);
+        const bool tooLong = end - start_ > maxLine();  // the room for a CR LF held more
+        if (!tooLong) line.assign(buf_.data() + start_, end - start_);
         start_ = next;
         scanned_ = 0;
         if (start_ == used_) start_ = used_ = 0;
-        return Got::Line;
+        return tooLong ? Got::TooLong : Got::Line;
     }
     scanned_ = used_ - start_;
-    if (scanned_ > maxLine()) {
+    // The CR of a CR LF does not count: a line of the limit may still end.
+    const bool crLast = scanned_ > 0 && buf_[used_ - 1] == '\r';
+    if (scanned_ > maxLine() + (crLast ? 1 : 0)) {
         // maxLine bytes and one more without a newline: over the limit
         skipping_ = true;
         start_ = used_ = scanned_ = 0;

@@ -85,7 +85,8 @@ public:
     // Whether a line has begun and not ended (after the stream ended: a
     // lost tail).
     bool Unfinished() const { return skipping_ || used_ > start_; }
-    std::size_t maxLine() const { return buf_.size() - 1; }
+    // Room for the longest line and its CR LF.
+    std::size_t maxLine() const { return buf_.size() - 2; }
 
 private:
     void Compact();

@@ -37,7 +37,7 @@ std::vector<std::string> Lines(std::size_t maxLine, const std::string &input, st
     std::size_t pos = 0;
     while (pos < input.size()) {
         const std::size_t took = r.Feed(std::string_view(input).substr(pos, piece));
-        EXPECT_LE(took, maxLine + 1) << "the reader holds one line and its newline at most";
+        EXPECT_LE(took, maxLine + 2) << "the reader holds one line and its CR LF at most";
         pos += took;
         drain();
         if (took == 0 && r.Room()) ADD_FAILURE() << "room, but nothing taken";
@@ -108,7 +108,9 @@ TEST(LineReader, SplitsLinesHoweverTheBytesArrive) {
         {"an empty line is a line", 64, "\n\nx\n", {"L:", "L:", "L:x"}},
         {"a tail without newline is unfinished", 64, "a\nbc", {"L:a", "Unfinished"}},
         {"exactly the limit", 8, "12345678\nok\n", {"L:12345678", "L:ok"}},
-        {"the limit with its CR", 8, "1234567\r\n", {"L:1234567"}},
+        {"the limit and a CRLF", 8, "12345678\r\nok\n", {"L:12345678", "L:ok"}},
+        {"one byte over the limit and a CRLF", 8, "123456789\r\nok\n", {"TooLong", "L:ok"}},
+        {"the limit and a CR that ends nothing", 8, "12345678\rx\nok\n", {"TooLong", "L:ok"}},
         {"one byte over the limit", 8, "123456789\nok\n", {"TooLong", "L:ok"}},
         {"far over the limit, reported once", 8, Repeat('x', 10000) + "\nok\n", {"TooLong", "L:ok"}},
         {"two long lines, two reports", 8, Repeat('x', 20) + "\n" + Repeat('y', 20) + "\nz\n",
@@ -128,7 +130,7 @@ TEST(LineReader, HoldsBackWhenItsLinesAreNotTaken) {
     std::string lines;
     for (int i = 0; i < 20; ++i) lines += "ab\n";
     const std::size_t took = r.Feed(lines);
-    EXPECT_EQ(took, 17u);
+    EXPECT_EQ(took, 18u) << "room for 16 bytes and a CR LF";
     EXPECT_FALSE(r.Room()) << "a full buffer of untaken lines takes nothing more";
     std::string line;
     ASSERT_EQ(r.Next(line), Got::Line);
