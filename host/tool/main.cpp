@@ -119,6 +119,20 @@ int main(int argc, char **argv) {
         "once everything is sent and --linger has passed, or when the peer closes. Exit status 1 if a\n"
         "command failed, a wait saw nothing or something could not be sent.");
 
+    // Before parsing, so that a mistyped command or option is named instead
+    // of "A subcommand is required".
+    if (argc >= 2) {
+        const std::string first = argv[1];
+        bool known = first == "-h" || first == "--help" || first == "--help-all" || first == "--version";
+        for (const CLI::App *sub : app.get_subcommands([](CLI::App *) { return true; }))
+            known = known || sub->get_name() == first;
+        if (!known) {
+            std::fprintf(stderr, "aprotocol: unknown %s \"%s\"\nRun with --help for more information.\n",
+                         first.rfind('-', 0) == 0 ? "option" : "command", first.c_str());
+            return kUsage;
+        }
+    }
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp &e) {
