@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -59,6 +62,32 @@ long ExpectNullOnEveryAllocationFailure(F &&build) {
 
 // A fixture that records the log and resets every callback slot it was told
 // about between tests.
+// For the scope: LC_NUMERIC set to a locale that writes a decimal comma, as
+// a localized head unit runs. active() is false when none is installed.
+class CommaLocale {
+public:
+    CommaLocale() {
+        const char *saved = std::setlocale(LC_NUMERIC, nullptr);
+        restore_ = saved ? saved : "C";
+        for (const char *l : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"})
+            if (std::setlocale(LC_NUMERIC, l)) {
+                char probe[16];
+                std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+                active_ = std::string(probe) == "0,5";
+                if (active_) return;
+            }
+        std::setlocale(LC_NUMERIC, restore_.c_str());
+    }
+    ~CommaLocale() { std::setlocale(LC_NUMERIC, restore_.c_str()); }
+    CommaLocale(const CommaLocale &) = delete;
+    CommaLocale &operator=(const CommaLocale &) = delete;
+    bool active() const { return active_; }
+
+private:
+    std::string restore_;
+    bool active_ = false;
+};
+
 class LogTest : public ::testing::Test {
 protected:
     aphost::RecordingSink log;

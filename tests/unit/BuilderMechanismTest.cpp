@@ -49,22 +49,13 @@ TEST(TemplateForm, FormatsIntsDoublesAndTextsExactly) {
 }
 
 TEST(TemplateForm, DoublesKeepTheirPointUnderACommaLocale) {
-    const char *saved = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string restore = saved ? saved : "C";
-    const char *locales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"};
-    bool set = false;
-    for (const char *l : locales)
-        if (std::setlocale(LC_NUMERIC, l)) {
-            set = true;
-            break;
-        }
-    if (!set) GTEST_SKIP() << "no locale with a decimal comma installed";
-    char probe[16];
-    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
-    EXPECT_STREQ(probe, "0,5") << "the locale does not use a comma after all";
-    Built t = Build([] { return BuildTemplate(1, R"({"Id":%d,"F":%f})", 64, {2.25}); });
-    Built j = Build([] { return JsonMessage(1).Double("F", 2.25).Finish(); });
-    std::setlocale(LC_NUMERIC, restore.c_str());
+    Built t, j;
+    {
+        CommaLocale comma;
+        if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma installed";
+        t = Build([] { return BuildTemplate(1, R"({"Id":%d,"F":%f})", 64, {2.25}); });
+        j = Build([] { return JsonMessage(1).Double("F", 2.25).Finish(); });
+    }
     EXPECT_EQ(t.text, R"({"Id":1,"F":2.250000})");
     EXPECT_EQ(j.text, R"({ "Id": 1, "F": 2.250000 })");
 }

@@ -101,6 +101,23 @@ TEST(LogSink, FormatsInTheCLocaleAndSkipsLinesBelowTheMinimum) {
     EXPECT_EQ(rec.records.size(), 2u);
 }
 
+// A head unit runs localized: the log's %f keeps its point whatever the
+// process's LC_NUMERIC, in the sink and in a handler's line alike.
+TEST(LogSink, KeepsThePointUnderACommaLocale) {
+    aphost::RecordingSink rec;
+    {
+        CommaLocale comma;
+        if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma installed";
+        VELALogDetail(1, "f.cpp", 1, "c(%f)", 0.5);
+        AProtocolSpeedRcvReg([](float) {});
+        AProtocolSpeedRcv(12.5f);
+        AProtocolSpeedRcvReg(nullptr);
+    }
+    ASSERT_EQ(rec.records.size(), 2u);
+    EXPECT_EQ(rec.records[0].text, "c(0.500000)");
+    EXPECT_EQ(rec.records[1].text, "Vela Rcv Speed Ok : 12.500000");
+}
+
 TEST(LoadBinding, TheLibraryExportsItsFunctionsAndFindsTheHostServicesInThisProcess) {
     void *lib = dlopen(APROTOCOL_LIBRARY_FILE, RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(lib, nullptr) << "the test binary should already have the library loaded: " << dlerror();

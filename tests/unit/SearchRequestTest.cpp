@@ -161,6 +161,10 @@ TEST(SearchRequests, AllocationFailureGivesNullAndLeavesNothing) {
     EXPECT_GT(ExpectNullOnEveryAllocationFailure([&] { return AProtocolKeyWordSearchReq(&kw); }), 0);
     EXPECT_GT(ExpectNullOnEveryAllocationFailure([&] { return AProtocolAroundSearchReq(&ar); }), 0);
     EXPECT_GT(ExpectNullOnEveryAllocationFailure([&] { return AProtocolRouteSearchReq(&rt); }), 0);
+    // A keyword whose escaped form (six bytes each) needs a buffer of its own.
+    tagSTKeyWordSearchInfo controls{};
+    std::memset(controls.szKeyWord, '\x01', sizeof controls.szKeyWord - 1);
+    EXPECT_GT(ExpectNullOnEveryAllocationFailure([&] { return AProtocolKeyWordSearchReq(&controls); }), 0);
 }
 
 }  // namespace
