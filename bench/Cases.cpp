@@ -18,11 +18,16 @@ namespace {
 
 // ---- empty callbacks ----------------------------------------------------
 
+// Each call counts, so that the smoke run can tell a delivery from a
+// handler that stays silent without its callback.
+long g_deliveries = 0;
+
 template <class F>
 struct Empty;
 template <class R, class... A>
 struct Empty<R (*)(A...)> {
     static R Fn(A...) {
+        ++g_deliveries;
         if constexpr (!std::is_void_v<R>) return R{};
     }
 };
@@ -209,6 +214,8 @@ OutboundCase Json(char *(*library)(), char *(*floor)()) {
 }
 
 }  // namespace
+
+long Deliveries() { return g_deliveries; }
 
 void PrepareHost() {
     aphost::SetLogSink(nullptr);

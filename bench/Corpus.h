@@ -36,6 +36,8 @@ int FloorParse(const char *text);
 // goes the whole way to its callback; the log sink is removed, so log calls
 // return at once.
 void PrepareHost();
+// How many times the empty callbacks have been called.
+long Deliveries();
 
 // One outbound builder, with the same message built without the library:
 // malloc + snprintf of the same template and values for a template builder,

@@ -138,19 +138,22 @@ int Check(const std::vector<bench::InboundKind> &kinds) {
         ++faults;
     }
     {
-        // Every message reaches its callback: a kind whose callback the
-        // benchmarks left out would be measured on its failure path.
+        // Every message reaches its callback, once: a kind whose callback
+        // the benchmarks left out would be measured on its failure path.
+        // Kinds without a handler reach none.
         aphost::RecordingSink log;
         for (const bench::InboundKind &k : kinds) {
+            const long want = k.name.find("(no handler)") == std::string::npos ? 1 : 0;
             for (const std::string &t : k.texts) {
                 log.Clear();
+                const long before = bench::Deliveries();
                 AProtocolParase(t.c_str());
-                for (const aphost::LogRecord &r : log.records) {
-                    if (r.text.find("Callback Unregister") != std::string::npos) {
-                        std::fprintf(stderr, "%s: no callback registered: %s\n", k.name.c_str(), r.text.c_str());
-                        ++faults;
-                        break;
-                    }
+                const long got = bench::Deliveries() - before;
+                if (got != want) {
+                    std::fprintf(stderr, "%s: %ld callback calls, not %ld: %s\n", k.name.c_str(), got, want,
+                                 log.records.empty() ? t.c_str() : log.records.back().text.c_str());
+                    ++faults;
+                    break;
                 }
             }
         }
