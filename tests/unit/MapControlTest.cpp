@@ -111,12 +111,16 @@ protected:
         AProtocolMapScaleStatusRcvCbReg(&OnScale);
         AProtocolCurCityNameRcvCbReg(&OnCity);
     }
-    // The NULL-refusing slots cannot be emptied; they keep these recorders.
+    // The NULL-refusing slots cannot be emptied: they get callbacks that do
+    // nothing and allocate nothing, so later tests' leak counts stay theirs.
     void TearDown() override {
         AProtocolCppInfoRcvCbReg(nullptr);
         AProtocolOverViewSwitchRcvCbReg(nullptr);
         AProtocolMapScaleStatusRcvCbReg(nullptr);
         AProtocolCurCityNameRcvCbReg(nullptr);
+        AProtocolZoomMapRcvCbReg([](bool, bool, bool) {});
+        AProtocolGoToMapRcvCbReg([](int, bool) {});
+        AProtocolOnOffRcvCbReg([](int, int) {});
     }
     void ExpectLines(const std::vector<Line> &want, const std::string &what) {
         ASSERT_EQ(log.records.size(), want.size()) << what;

@@ -280,7 +280,8 @@ TEST_F(SearchResults, HandlersCalledDirectlyLabelByKind) {
 }
 
 TEST_F(SearchResults, RegistrationReplacesAndNullEmpties) {
-    static int second = 0;
+    static int second;
+    second = 0;
     AProtocolSearchResultRcvCbReg([](int, PoiList) { ++second; });
     AProtocolParase(R"({"Id":30500})");
     EXPECT_EQ(second, 1);
