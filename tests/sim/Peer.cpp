@@ -9,7 +9,7 @@
 //   sim_peer connect ADDR FILE [HOLD]
 //       send FILE and shut down the sending side, reading nothing for HOLD
 //       seconds (default 0); then read until the other side closes or stays
-//       silent for 1 s; what was read goes to standard output
+//       silent for 3 s; what was read goes to standard output
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -86,7 +86,7 @@ int Connect(const ch::Address &a, const std::string &bytes, double hold) {
     while (open) {
         const double now = ch::Now();
         const bool reading = now - start >= hold;
-        if (reading && sent == bytes.size() && now - lastData > 1) break;
+        if (reading && sent == bytes.size() && now - lastData > 3) break;
         pollfd p{fd, static_cast<short>((reading ? POLLIN : 0) | (sent < bytes.size() ? POLLOUT : 0)), 0};
         poll(&p, 1, 50);
         if (p.revents & POLLOUT) {

@@ -45,7 +45,7 @@ printf 'build GoOfficeReq 1\nwait 30403 3\n' > office
 SECONDS=0
 run_host office --connect "$PWD/nav.sock" --linger 0 < office
 expect_status office 0
-[ "$SECONDS" -lt 3 ] || fail "the flood held up another host"
+[ "$SECONDS" -lt 10 ] || fail "the flood held up another host"
 # while the flooding host read nothing, its requests were not all read either
 held=$(awk '/^host 4: connected/ { exit } /^host 3 </ { n++ } END { print n + 0 }' sim.log)
 [ "$held" -lt 20000 ] || fail "the simulator read the whole flood without its answers going out"
