@@ -1,7 +1,10 @@
 #include "AllocHook.h"
 #include "LibcAllocator.h"
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #ifndef APROTOCOL_SANITIZED
@@ -30,6 +33,10 @@ void Remember(const void *p, std::size_t size) {
             return;
         }
     }
+    // A full table would undercount what stays allocated and hide a leak.
+    static const char kFull[] = "allochook: table of live blocks full\n";
+    (void)!write(2, kFull, sizeof kFull - 1);
+    std::abort();
 }
 
 void Forget(const void *p) {

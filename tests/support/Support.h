@@ -37,7 +37,8 @@ Built Build(F &&build) {
 
 // Calls `build` with the 1st, 2nd, ... allocation failing until it succeeds;
 // each failing run must return NULL and leave nothing allocated. Returns the
-// number of allocations the builder made. Skips when hooks are unavailable.
+// number of allocations the builder made, or -1 when the hooks are
+// unavailable (callers skip then).
 template <class F>
 long ExpectNullOnEveryAllocationFailure(F &&build) {
     if (!allochook::Available()) return -1;
@@ -60,8 +61,6 @@ long ExpectNullOnEveryAllocationFailure(F &&build) {
     return -1;
 }
 
-// A fixture that records the log and resets every callback slot it was told
-// about between tests.
 // For the scope: LC_NUMERIC set to a locale that writes a decimal comma, as
 // a localized head unit runs. active() is false when none is installed.
 class CommaLocale {
@@ -88,6 +87,8 @@ private:
     bool active_ = false;
 };
 
+// A fixture that records every log line of its test; the fixtures built on
+// it empty the callback slots they fill.
 class LogTest : public ::testing::Test {
 protected:
     aphost::RecordingSink log;

@@ -139,7 +139,14 @@ TEST(LoadBinding, TheLibraryExportsItsFunctionsAndFindsTheHostServicesInThisProc
         void *found = dlsym(RTLD_DEFAULT, s);
         EXPECT_NE(found, nullptr) << s;
     }
-    EXPECT_EQ(dlsym(RTLD_DEFAULT, "ZtStrlcpy"), reinterpret_cast<void *>(&ZtStrlcpy));
+    // And the library calls them: its failure line reaches this process's sink.
+    {
+        aphost::RecordingSink rec;
+        AProtocolSpeedRcvReg(nullptr);
+        AProtocolSpeedRcv(1.0f);
+        ASSERT_EQ(rec.records.size(), 1u);
+        EXPECT_EQ(rec.records[0].text, "Vela Rcv Speed Failed : Callback Unregister");
+    }
     dlclose(lib);
 }
 
