@@ -79,11 +79,16 @@ int main(int argc, char **argv) {
         ->required();
     simc->add_option("--scenario", sim.scenario,
                      "Rules and stream in JSON lines (default: the built-in examples/default-scenario.jsonl).");
-    simc->add_option("--rate", sim.rate, "Lines per second of the stream, in place of the scenario's rate.")
+    simc->add_option("--rate", sim.rate, "Lines per second of the stream, in place of the scenario's rate (default: the scenario's; "
+                     "the built-in one's is 10).")
         ->check(CLI::Range(0.001, 100000.0));
-    simc->add_option("--max-line", sim.maxLine, "Longest request line in bytes; longer ones are skipped.")
+    simc->add_option("--max-line", sim.maxLine,
+                     "Longest request line in bytes; longer ones are skipped (default " +
+                         std::to_string(sim.maxLine) + ").")
         ->check(CLI::Range(std::size_t{16}, std::size_t{64} * 1024 * 1024));
-    simc->add_option("--max-queue", sim.maxQueue, "Bytes waiting for a host before its requests wait too.")
+    simc->add_option("--max-queue", sim.maxQueue,
+                     "Bytes waiting for a host before its requests wait too (default " +
+                         std::to_string(sim.maxQueue) + ").")
         ->check(CLI::Range(std::size_t{1}, std::size_t{1024} * 1024 * 1024));
     simc->add_flag("--allow-remote", sim.allowRemote, "Listen on a TCP address that is not a loopback one.");
     simc->add_option("--serve", sim.serve, "Stop after this many hosts have come and gone (default: run until "
@@ -107,10 +112,13 @@ int main(int argc, char **argv) {
         ->check(CLI::Range(0.0, 86400.0));
     hostc->add_option("--retry", host.retry, "Seconds to keep trying to connect (default 0: once).")
         ->check(CLI::Range(0.0, 86400.0));
-    hostc->add_option("--max-line", host.maxLine, "Longest line received, in bytes; longer ones are reported and "
-                                                  "skipped.")
+    hostc->add_option("--max-line", host.maxLine,
+                      "Longest line received, in bytes; longer ones are reported and skipped (default " +
+                          std::to_string(host.maxLine) + ").")
         ->check(CLI::Range(std::size_t{16}, std::size_t{64} * 1024 * 1024));
-    hostc->add_option("--max-queue", host.maxQueue, "Bytes waiting for the peer before commands wait too.")
+    hostc->add_option("--max-queue", host.maxQueue,
+                      "Bytes waiting for the peer before commands wait too (default " +
+                          std::to_string(host.maxQueue) + ").")
         ->check(CLI::Range(std::size_t{1}, std::size_t{1024} * 1024 * 1024));
     hostc->footer(
         "Commands, one per line: build NAME [ARGS ...] (as aprotocol build; quote JSON as in a shell),\n"
