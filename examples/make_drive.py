@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Regenerate drive.jsonl, a recorded inbound session of a short drive.
+"""Regenerate drive.jsonl and drive.log, two captures of a short drive.
 
-The capture is what the navigation application sent to the head unit during a
+drive.jsonl, a recorded inbound session without times, is what the
+navigation application sent to the head unit during a
 4.7 km drive in Beijing (Xueyuan Rd, North 4th Ring Rd, to a car park by the
 National Stadium): start-up, search, destination, guidance with positioning
 data, arrival, a parking notice and account messages. A handful of lines are
@@ -14,20 +15,43 @@ hundred lines; the numbers on either side of the gap still agree. The output
 is deterministic (fixed seed): running the script again
 rewrites the same bytes. It checks every line before writing the file.
 
-    python3 examples/make_drive.py            # writes examples/drive.jsonl
+drive.log is the same drive as the head unit recorded it, both directions
+with their times: about eight minutes from start-up to engine off, at the
+rates a real link has (guidance, speed and positioning once a second,
+satellites every two seconds), the head unit's requests and reports as its
+builders write them, and each answer shortly after its request. Its out
+texts come from the tool (`aprotocol build`), so they are exactly what the
+library makes; the script needs the built tool for it.
+
+    python3 examples/make_drive.py [--tool PATH] [--out DIR]
+
+PATH defaults to build/host/tool/aprotocol beside the script's directory,
+DIR to examples/. APROTOCOL_TOOL_EMULATOR, when set, is put in front of the
+tool (a cross build's emulator).
 """
 
+import argparse
 import base64
+import calendar
 import datetime
 import json
 import math
 import os
 import random
+import shlex
 import struct
+import subprocess
 import sys
 import zlib
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "drive.jsonl")
+HERE = os.path.dirname(os.path.abspath(__file__))
+_args = argparse.ArgumentParser(description="Regenerate drive.jsonl and drive.log.")
+_args.add_argument("--tool", default=os.path.join(HERE, "..", "build", "host", "tool", "aprotocol"),
+                   help="the built aprotocol tool, for the head unit's texts")
+_args.add_argument("--out", default=HERE, help="directory the captures are written to")
+ARGS = _args.parse_args()
+OUT = os.path.join(ARGS.out, "drive.jsonl")
+OUT_TIMED = os.path.join(ARGS.out, "drive.log")
 rng = random.Random(20240518)
 
 # Local time (UTC+8) of the first recorded line.
@@ -209,7 +233,7 @@ SATS = [  # (type 0 GPS / 1 BeiDou, number, base C/N0)
 ]
 
 
-def satellites(shadowed=False):
+def satellite_report(shadowed=False):
     data = []
     for typ, num, base in SATS:
         cno = base + rng.randint(-3, 2) - (9 if shadowed else 0)
@@ -219,39 +243,52 @@ def satellites(shadowed=False):
     while len(data) > 14:
         data.pop(rng.randrange(len(data)))
     assert 8 <= len(data) <= 14
-    emit({"Id": 30603, "Ret": 0,
-          "38dbCnt": sum(1 for d in data if d["CNo"] >= 38),
-          "40dbCnt": sum(1 for d in data if d["CNo"] >= 40),
-          "Data": data})
+    return {"Id": 30603, "Ret": 0,
+            "38dbCnt": sum(1 for d in data if d["CNo"] >= 38),
+            "40dbCnt": sum(1 for d in data if d["CNo"] >= 40),
+            "Data": data}
+
+
+def satellites(shadowed=False):
+    emit(satellite_report(shadowed))
+
+
+def dead_reckoning_report(yaw_rate, accel):
+    return {"Id": 30604, "Ret": 0,
+            "GroyRoll": round(rng.uniform(-0.35, 0.35), 6),
+            "GroyPitch": round(rng.uniform(-0.25, 0.25), 6),
+            "GroyYaw": round(yaw_rate + rng.uniform(-0.08, 0.08), 6),
+            "AcceRoll": round(rng.uniform(-0.12, 0.12) + yaw_rate * 0.05, 4),
+            "AccePitch": round(accel + rng.uniform(-0.05, 0.05), 4),
+            "AcceYaw": round(9.806 + rng.uniform(-0.04, 0.04), 4),
+            "InstallRoll": 0.42, "InstallPitch": -1.37, "InstallYaw": 0.85}
 
 
 def dead_reckoning(yaw_rate, accel):
-    emit({"Id": 30604, "Ret": 0,
-          "GroyRoll": round(rng.uniform(-0.35, 0.35), 6),
-          "GroyPitch": round(rng.uniform(-0.25, 0.25), 6),
-          "GroyYaw": round(yaw_rate + rng.uniform(-0.08, 0.08), 6),
-          "AcceRoll": round(rng.uniform(-0.12, 0.12) + yaw_rate * 0.05, 4),
-          "AccePitch": round(accel + rng.uniform(-0.05, 0.05), 4),
-          "AcceYaw": round(9.806 + rng.uniform(-0.04, 0.04), 4),
-          "InstallRoll": 0.42, "InstallPitch": -1.37, "InstallYaw": 0.85})
+    emit(dead_reckoning_report(yaw_rate, accel))
+
+
+def ddmm(deg, width):
+    d = int(deg)
+    return "%0*d%07.4f" % (width, d, (deg - d) * 60.0)
+
+
+def nmea(body):
+    """A sentence: "$", the body, "*" and its checksum."""
+    cs = 0
+    for ch in body:
+        cs ^= ord(ch)
+    return "$%s*%02X" % (body, cs)
 
 
 def nmea_rmc(when_local, lon, lat, v, head):
     utc = when_local - datetime.timedelta(hours=8)
     lat += rng.uniform(-1.2, 1.2) / 110574.0
     lon += rng.uniform(-1.2, 1.2) / 85300.0
-
-    def dm(deg, width):
-        d = int(deg)
-        return "%0*d%07.4f" % (width, d, (deg - d) * 60.0)
-
     body = "GPRMC,%s.00,A,%s,N,%s,E,%.2f,%.1f,%s,,,A" % (
-        utc.strftime("%H%M%S"), dm(lat, 2), dm(lon, 3), v * 1.943844,
+        utc.strftime("%H%M%S"), ddmm(lat, 2), ddmm(lon, 3), v * 1.943844,
         head if v > 0.5 else 0.0, utc.strftime("%d%m%y"))
-    cs = 0
-    for ch in body:
-        cs ^= ord(ch)
-    emit({"Id": 30600, "Ret": 0, "NmeaData": "$%s*%02X" % (body, cs)})
+    emit({"Id": 30600, "Ret": 0, "NmeaData": nmea(body)})
 
 
 def gps_time(when):
@@ -314,10 +351,11 @@ blank()
 # ---------------------------------------------------------------- search
 
 comment("14:30:26 search: favourites, keyword \"国家体育场\", parking around it")
-emit({"Id": 30307, "Ret": 0, "FunctionId": 1, "Data": [
+FAVOURITES = {"Id": 30307, "Ret": 0, "FunctionId": 1, "Data": [
     place("家", 116.349712, 40.006883, "H0100-000381", "北京市海淀区清华东路17号院", "", START),
     place("公司", 116.310544, 39.984207, "H0100-000382",
-          "北京市海淀区中关村大街27号中关村大厦", "010-82570011", START)]})
+          "北京市海淀区中关村大街27号中关村大厦", "010-82570011", START)]}
+emit(FAVOURITES)
 emit_raw('[{"Id":30900,"HeartBeat":2}]', True)
 heartbeat()
 results = [
@@ -337,16 +375,18 @@ results = [
 text = json.dumps({"Id": 30500, "Ret": 0, "Data": results}, ensure_ascii=False,
                   separators=(",", ":"))
 assert text.count(SLASH_TEL) == 1
-emit_raw(text.replace(SLASH_TEL, SLASH_TEL.replace("/", "\\/")), False)
+SEARCH_TEXT = text.replace(SLASH_TEL, SLASH_TEL.replace("/", "\\/"))
+emit_raw(SEARCH_TEXT, False)
 gps_time(T_START + datetime.timedelta(seconds=52))
-emit({"Id": 30501, "Ret": 0, "Data": [
+PARKING = {"Id": 30501, "Ret": 0, "Data": [
     place(DEST_NAME, DEST[0], DEST[1], "P110105-004317",
           "北京市朝阳区国家体育场北路", "010-84373008", DEST),
     place("国家体育场P3停车场", 116.401215, 39.994310, "P110105-004318",
           "北京市朝阳区北辰东路", "", DEST),
     place("奥林匹克公园公共停车场(南区)", 116.393102, 39.996870, "P110105-005541",
           "北京市朝阳区北辰西路与科荟南路交叉口", "010-84985566", DEST),
-]})
+]}
+emit(PARKING)
 satellites()
 blank()
 
@@ -449,6 +489,17 @@ PROMPTS = [
 ]
 
 
+def fuel_stations(st):
+    """The filling stations along the route, as seen from the car at st."""
+    here = (st["lon"], st["lat"])
+    return {"Id": 30502, "Ret": 0, "SearchType": 2, "Data": [
+        place("中国石化加油站(北四环中路)", 116.372108, 39.987795, "P110108-012044",
+              "北京市海淀区北四环中路辅路", "010-62018835", here),
+        place("中国石油加油站(北辰西路)", 116.397115, 39.989820, "P110105-012907",
+              "北京市朝阳区北辰西路1号", "", here),
+    ]}
+
+
 tbt_lines = 0
 broken_done = lowercase_done = False
 prev = None
@@ -505,12 +556,7 @@ for st in states:
     if t == 6:
         emit({"Id": 30308, "ScaleStatus": 2})
     if t == 21:
-        emit({"Id": 30502, "Ret": 0, "SearchType": 2, "Data": [
-            place("中国石化加油站(北四环中路)", 116.372108, 39.987795, "P110108-012044",
-                  "北京市海淀区北四环中路辅路", "010-62018835", (st["lon"], st["lat"])),
-            place("中国石油加油站(北辰西路)", 116.397115, 39.989820, "P110105-012907",
-                  "北京市朝阳区北辰西路1号", "", (st["lon"], st["lat"])),
-        ]})
+        emit(fuel_stations(st))
     if t == first_t[1] + 3:
         emit({"Id": 30301, "Zoom": 1, "Ret": 1, "Scale": 1})
     if t == first_t[2] + 6:
@@ -537,12 +583,13 @@ blank()
 
 comment("%s parking: the car park reports an unpaid fee from an earlier visit"
         % (END + datetime.timedelta(seconds=7)).strftime("%H:%M:%S"))
-emit({"Id": 30412, "Scene": 3, "ParkName": DEST_NAME, "Title": "您有一笔停车费待支付",
-      "Content": "5月4日在国家体育场P2停车场停车3小时20分钟，应付25.00元，免密支付扣款失败，仍需支付7.50元",
-      "PayStatus": 1, "TotalFee": 25.0, "UnPayFee": 7.5,
-      "Year": 2024, "Month": 5, "Day": 4, "Hour": 9, "Minute": 41, "Second": 27,
-      "StayTime": 200,
-      "Button": [{"BtnType": 1, "Text": "立即支付"}, {"BtnType": 0, "Text": "稍后提醒"}]})
+PARK_PAY = {"Id": 30412, "Scene": 3, "ParkName": DEST_NAME, "Title": "您有一笔停车费待支付",
+            "Content": "5月4日在国家体育场P2停车场停车3小时20分钟，应付25.00元，免密支付扣款失败，仍需支付7.50元",
+            "PayStatus": 1, "TotalFee": 25.0, "UnPayFee": 7.5,
+            "Year": 2024, "Month": 5, "Day": 4, "Hour": 9, "Minute": 41, "Second": 27,
+            "StayTime": 200,
+            "Button": [{"BtnType": 1, "Text": "立即支付"}, {"BtnType": 0, "Text": "稍后提醒"}]}
+emit(PARK_PAY)
 heartbeat()
 blank()
 
@@ -587,8 +634,9 @@ assert base64.b64decode(image, validate=True) == png
 comment("account: the application asks for the account, registers and binds, then logs out")
 emit({"Id": 30704})
 emit({"Id": 30709})
-emit({"Id": 30706, "Name": "陈一鸣", "AutoAccount": "nav_5620731", "BindSuccess": 1,
-      "Trigger": 1, "ImageSize": len(image), "Image": image})
+ACCOUNT_INFO = {"Id": 30706, "Name": "陈一鸣", "AutoAccount": "nav_5620731", "BindSuccess": 1,
+                "Trigger": 1, "ImageSize": len(image), "Image": image}
+emit(ACCOUNT_INFO)
 emit({"Id": 30707, "Ret": 0, "Account": "nav_5620731"})
 emit({"Id": 30708, "AutoAccount": "nav_5620731", "CarAccount": "car_LSV3041276"})
 heartbeat()
@@ -623,3 +671,323 @@ with open(OUT, "wb") as f:
 print("%s: %d lines, %d bytes, %d turn-by-turn, route %.0f m, drive %d s"
       % (os.path.basename(OUT), len(lines), len(data), tbt_lines, TOTAL, N - 1),
       file=sys.stderr)
+
+# ================================================================ drive.log
+#
+# The same drive as the head unit recorded it, both directions with their
+# times. It draws on its own random stream, so drive.jsonl stays as it is.
+
+rng = random.Random(20240519)
+
+T0 = calendar.timegm((T_START - datetime.timedelta(hours=8)).timetuple())  # Unix time
+DEST_SET = 77                               # seconds after T0: the destination is set
+GUIDE_AT = 96                               # the car sets off (drive second 0)
+ARRIVE = GUIDE_AT + states[-1]["t"]
+STREAMS_END = ARRIVE + 40                   # the head unit closes the positioning streams
+END = ARRIVE + 56                           # engine off
+
+TOOL = shlex.split(os.environ.get("APROTOCOL_TOOL_EMULATOR", "")) + [ARGS.tool]
+if not os.access(ARGS.tool, os.X_OK):
+    sys.exit("make_drive.py: %s is not the built tool; build it (cmake --build build) "
+             "or name it with --tool" % ARGS.tool)
+
+records = []     # [microseconds after T0, "in" / "out" / "#", text, deliberately bad]
+
+
+def dumps(obj):
+    return json.dumps(obj, ensure_ascii=False, separators=(",", ":"))
+
+
+def record(sec, direction, text, bad=False):
+    records.append([int(round(sec * 1e6)), direction, text, bad])
+
+
+def got(sec, obj):
+    """A text the application sent at sec."""
+    record(sec, "in", obj if isinstance(obj, str) else dumps(obj))
+
+
+_built = {}
+
+
+def build(name, *args):
+    """The text the library's builder makes, by the tool that links it."""
+    argv = [a if isinstance(a, str) else dumps(a) if isinstance(a, dict) else str(a) for a in args]
+    key = (name,) + tuple(argv)
+    if key not in _built:
+        run = subprocess.run(TOOL + ["build", name] + argv, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE)
+        if run.returncode != 0:
+            sys.exit("make_drive.py: aprotocol build %s failed: %s"
+                     % (" ".join(key), run.stderr.decode("utf-8", "replace").strip()))
+        _built[key] = run.stdout.decode("utf-8").rstrip("\n")
+    return _built[key]
+
+
+def sent(sec, name, *args):
+    """A text the head unit built and sent at sec."""
+    record(sec, "out", build(name, *args))
+
+
+def note(sec, text):
+    record(sec, "#", "# %s %s" % (local(sec).strftime("%H:%M:%S"), text))
+
+
+def local(sec):
+    return T_START + datetime.timedelta(seconds=sec)
+
+
+def state_at(sec):
+    """The car at a whole second after T0: parked, driving, then parked again."""
+    return states[max(0, min(sec - GUIDE_AT, len(states) - 1))]
+
+
+def nmea_pair(sec, st, fix, used):
+    """The GGA and RMC sentences of one second."""
+    utc = local(sec) - datetime.timedelta(hours=8)
+    hms = utc.strftime("%H%M%S") + ".00"
+    if not fix:
+        return [nmea("GPGGA,%s,,,,,0,00,99.99,,,,,," % hms),
+                nmea("GPRMC,%s,V,,,,,,,%s,,,N" % (hms, utc.strftime("%d%m%y")))]
+    lat = st["lat"] + rng.uniform(-1.2, 1.2) / 110574.0
+    lon = st["lon"] + rng.uniform(-1.2, 1.2) / 85300.0
+    v = st["v"]
+    return [nmea("GPGGA,%s,%s,N,%s,E,1,%02d,%.1f,%.1f,M,-8.6,M,," % (
+                hms, ddmm(lat, 2), ddmm(lon, 3), used, rng.uniform(0.7, 1.3),
+                52.0 + rng.uniform(-1.5, 1.5))),
+            nmea("GPRMC,%s,A,%s,N,%s,E,%.2f,%.1f,%s,,,A" % (
+                hms, ddmm(lat, 2), ddmm(lon, 3), v * 1.943844,
+                st["head"] if v > 0.5 else 0.0, utc.strftime("%d%m%y")))]
+
+
+UUID = "5f2c9a7e-3b1d-4e8a-9c6f-0d4b7a21e8c3"
+VERSION = {"Id": 31002, "SoftVer": "NV3.8.2.240426_r1107",
+           "DataVer": "24.04.17.0930\n全国基础数据 2024Q2 (增量 0417)", "Channel": "HU-C0312"}
+CAR_ACCOUNT = {"strSerKey": "hu-c0312-7f3a", "strCompany": "HU-C0312",
+               "strSourceToken": "tk_8d41c07be2a95f36", "strAutoAccount": "nav_5620731",
+               "strCarAccount": "car_LSV3041276", "bIsLogin": 1}
+
+# ---------------------------------------------------------------- start-up
+
+note(0.0, "start-up, recorded by the head unit: in is what the application sent, "
+          "out what the head unit sent")
+got(0.412, {"Id": 30000})
+sent(0.419, "UUIDNotify", UUID)
+got(0.430, {"Id": 30101})
+sent(0.437, "SysTimeNotify", T0)
+got(0.468, VERSION)
+sent(0.951, "IllumiStatusNotify", 0)
+sent(1.020, "CellularNetStatusNotify", 1, 4, 3)
+sent(1.050, "NaviForeBackSwithReq", 1)
+got(1.102, {"Id": 30700, "Status": 1, "Ret": 0})
+got(1.310, {"Id": 30702, "WifiOpenReq": 1})
+sent(1.352, "WifiStatusNotify", 1, 3, "CYM-Hotspot")
+got(1.604, {"Id": 30203})
+sent(1.611, "VolumValueNotify", 9, 15)
+sent(2.000, "NmeaReq", 1)
+sent(2.004, "SatlliteInfoReq", 1)
+sent(2.008, "DrInfoReq", 1)
+sent(2.012, "SpeedReq")
+sent(2.050, "GpsTimeReq")
+got(2.093, {"Id": 30100, "GpsValid": 0, "Year": 2024, "Month": 5, "Day": 18,
+            "Hour": 14, "Minute": 29, "Second": 50})
+sent(5.200, "GetCppReq", 1)
+got(5.497, {"Id": 30300, "Ret": 0, "Lon": int(round(START[0] * 1e6)), "Lat": int(round(START[1] * 1e6)),
+            "PoiName": "学院路北口", "Addr": "北京市海淀区学院路", "Tel": "",
+            "Province": "北京市", "City": "北京市", "District": "海淀区"})
+got(5.521, {"Id": 30309, "CurCityName": "北京市"})
+got(5.602, {"Id": 30308, "ScaleStatus": 3})
+
+note(8.0, "account: the application asks for it; the head unit reports the car's "
+          "account and binds the driver's")
+got(8.013, {"Id": 30704})
+sent(8.040, "CarAccoutNotify", CAR_ACCOUNT)
+sent(8.512, "BindAccountReq", {
+    "strSerKey": "hu-c0312-7f3a", "strCompany": "HU-C0312", "strUsrId": "u_90317264",
+    "strName": "陈一鸣", "strHeadAddr": "", "n16Year": 2024, "u8Month": 5, "u8Day": 18,
+    "u8Hour": 14, "u8Minute": 29, "u8Second": 56, "strPhoneNum": "138****6215",
+    "strBindedAccountId": "nav_5620731"})
+got(9.288, {"Id": 30709})
+got(9.917, ACCOUNT_INFO)
+
+FIX_AT = 14                                 # the receiver's first fix
+note(FIX_AT, "first fix")
+sent(FIX_AT + 0.40, "GpsValidTimeReq")
+got(FIX_AT + 0.45, {"Id": 30605, "Time": T0 + FIX_AT})
+sent(FIX_AT + 0.60, "GpsTimeReq")
+got(FIX_AT + 0.64, {"Id": 30100, "GpsValid": 1, "Year": 2024, "Month": 5, "Day": 18,
+                    "Hour": 14, "Minute": 30, "Second": 2})
+
+# ---------------------------------------------------------------- search and destination
+
+note(20.0, "search: favourites, keyword \"国家体育场\", parking around it")
+sent(20.310, "FavoriteReq", 1)
+got(20.702, FAVOURITES)
+sent(31.000, "KeyWordSearchReq", {"f32Lon": START[0], "f32Lat": START[1], "n32ResultCnt": 10,
+                                  "szKeyWord": "国家体育场", "szSearchCity": "北京市"})
+got(31.742, SEARCH_TEXT)
+sent(52.000, "AroundSearchReq", {"f32CarLon": START[0], "f32CarLat": START[1],
+                                 "f32SearchCenterLon": DEST[0], "f32SearchCenterLat": DEST[1],
+                                 "n32Range": 1000, "n32SortType": 0, "n32ResultCnt": 5,
+                                 "szPoiName": "停车场", "szSearchCity": "北京市"})
+got(52.611, PARKING)
+sent(70.000, "RoutePreferSet", 2)
+got(70.093, {"Id": 30414, "Ret": 0, "Err": 0})
+note(DEST_SET, "destination %s; guidance starts" % DEST_NAME)
+sent(DEST_SET, "DestSetReq", {"Name": DEST_NAME, "Lon": DEST[0], "Lat": DEST[1],
+                              "ShowLon": 116.399512, "ShowLat": 39.992215, "Policy": 2,
+                              "PoiId": "P110105-004317", "Addr": "北京市朝阳区国家体育场北路",
+                              "PoiType": 3})
+got(DEST_SET + 0.884, {"Id": 30400, "Ret": 1})
+got(DEST_SET + 1.201, {"Id": 30408, "NaviInfoMessage": 1, "NaviInfo": 0})
+
+# ---------------------------------------------------------------- the drive
+
+note(GUIDE_AT, "the car sets off: %.1f km, about %d min"
+     % (TOTAL / 1000.0, round(TOTAL_TIME / 60.0)))
+fore_back_done = cut_done = lower_done = False
+beat = 0
+prev = None
+for sec in range(3, END + 1):
+    st = state_at(sec)
+    t = sec - GUIDE_AT
+    driving = 0 <= t <= states[-1]["t"]
+    # once a second, each stream a little after the last
+    if sec < STREAMS_END:
+        used = 12 if st["seg"] != 1 else 8
+        for k, sentence in enumerate(nmea_pair(sec, st, sec >= FIX_AT, used)):
+            got(sec + 0.031 + 0.016 * k + rng.uniform(0, 0.004),
+                {"Id": 30600, "Ret": 0, "NmeaData": sentence})
+        kmh = st["v"] * 3.6
+        got(sec + 0.208 + rng.uniform(0, 0.01),
+            {"Id": 30606, "Speed": round(max(0.0, kmh + rng.uniform(-0.4, 0.4)), 1) if kmh > 0.5 else 0.0})
+        # the car's own wheel speed, read a little lower than the satellites'
+        sent(sec + 0.500 + rng.uniform(0, 0.003), "SpeedNotify",
+             "%.1f" % (kmh * 0.985 if kmh > 0.5 else 0.0), T0 + sec)
+        if sec % 2 == 0:
+            got(sec + 0.362 + rng.uniform(0, 0.01), satellite_report(shadowed=st["seg"] == 1 and driving))
+        if sec % 5 == 3:
+            yaw = 0.0 if prev is None else ((st["head"] - prev["head"] + 180) % 360 - 180)
+            got(sec + 0.617, dead_reckoning_report(yaw, 0.0 if prev is None else st["v"] - prev["v"]))
+    if sec % 5 == 2:
+        beat += 1
+        if not lower_done and sec > GUIDE_AT + 60:
+            # a heartbeat whose key arrived in lower case
+            record(sec + 0.801, "in", '{"id":30900,"HeartBeat":%d}' % beat, True)
+            lower_done = True
+        else:
+            got(sec + 0.801, {"Id": 30900, "HeartBeat": beat})
+    # guidance: standing at the start, then driving
+    if DEST_SET + 2 <= sec < GUIDE_AT:
+        got(sec + 0.118, tbt(states[0]))
+    if driving:
+        arrived = st is states[-1]
+        if arrived:
+            note(sec, "arrival")
+        text = dumps(tbt(st, arrived=arrived))
+        if not cut_done and st["seg"] == 1 and t >= first_t[1] + 6:
+            # cut short where the application's write was interrupted
+            record(sec + 0.118, "in", text[:text.index('"u32TotalArrivalTime"') + 24], True)
+            cut_done = True
+        else:
+            got(sec + 0.118 + rng.uniform(0, 0.02), text)
+        for trig, words in PROMPTS:
+            if trig(prev if t > 0 else None, st):
+                got(sec + 0.140, {"Id": 30201, "SoundText": words})
+        if arrived:
+            got(sec + 0.141, {"Id": 30201, "SoundText": "已到达目的地附近，本次导航结束"})
+            got(sec + 1.130, {"Id": 30408, "NaviInfoMessage": 2, "NaviInfo": 0})
+            got(sec + 3.402, {"Id": 30408, "NaviInfoMessage": 0, "NaviInfo": 0})
+        if t == 6:
+            got(sec + 0.450, {"Id": 30308, "ScaleStatus": 2})
+        if t == 21:
+            sent(sec + 0.700, "RouteSearchReq", {"n32SearchType": 2, "f32Lon": round(st["lon"], 6),
+                                                 "f32Lat": round(st["lat"], 6), "n32ResultCnt": 5})
+            got(sec + 1.571, fuel_stations(st))
+        if t == first_t[1] + 3:
+            sent(sec + 0.300, "ZoomMapReq", 1)
+            got(sec + 0.389, {"Id": 30301, "Zoom": 1, "Ret": 1, "Scale": 1})
+        if t == first_t[2] + 12:
+            note(sec, "the driver opens the media screen; navigation goes to the back")
+            sent(sec + 0.250, "NaviForeBackSwithReq", 0)
+            got(sec + 0.402, {"Id": 30700, "Status": 0, "Ret": 0})
+        if t == first_t[2] + 20:
+            sent(sec + 0.700, "MuteStateReq")
+            got(sec + 0.736, {"Id": 30202, "MuteState": 0})
+            got(sec + 0.912, {"Id": 30204, "CurLevel": 9, "TotalLevel": 15})
+        if t == 150:
+            sent(sec + 0.600, "GuideRemainReq")
+            got(sec + 0.671, {"Id": 30404, "Ret": 0, "RemainTime": int(round(eta(st["pos"], st["seg"]))),
+                              "RemainDis": int(round(TOTAL - st["pos"]))})
+        if t == 200:
+            sent(sec + 0.600, "NaviRunStatusReq")
+            got(sec + 0.655, {"Id": 30408, "NaviInfoMessage": 1, "NaviInfo": 0})
+        if not fore_back_done and st["seg"] == 2 and seg_remaining(st) < 700:
+            note(sec, "the exit is near: the application asks to come to the front")
+            got(sec + 0.180, {"Id": 30701, "ForeGroundReq": 1})
+            sent(sec + 0.260, "NaviForeBackSwithReq", 1)
+            got(sec + 0.414, {"Id": 30700, "Status": 1, "Ret": 0})
+            fore_back_done = True
+        if (prev is not None and st["seg"] == 4 and prev["seg"] == 4
+                and TOTAL - prev["pos"] > 400 >= TOTAL - st["pos"]):
+            got(sec + 0.160, {"Id": 30410, "DestName": DEST_NAME, "Lon": DEST[0], "Lat": DEST[1]})
+    prev = st
+    if sec == ARRIVE + 7:
+        note(sec, "parking: the car park reports an unpaid fee from an earlier visit")
+        got(sec + 0.520, PARK_PAY)
+    if sec == STREAMS_END:
+        note(sec, "the head unit closes the positioning streams")
+        sent(sec + 0.100, "NmeaReq", 0)
+        sent(sec + 0.104, "SatlliteInfoReq", 0)
+        sent(sec + 0.108, "DrInfoReq", 0)
+    if sec == ARRIVE + 46:
+        note(sec, "the driver logs out before leaving the car")
+        got(sec + 0.230, {"Id": 30707, "Ret": 0, "Account": "nav_5620731"})
+        sent(sec + 0.300, "CarAccoutNotify", dict(CAR_ACCOUNT, bIsLogin=0))
+    if sec == ARRIVE + 52:
+        sent(sec + 0.100, "NaviForeBackSwithReq", 0)
+        got(sec + 0.263, {"Id": 30700, "Status": 0, "Ret": 0})
+note(END + 1, "engine off")
+
+# ---------------------------------------------------------------- checks and writing
+
+records.sort(key=lambda r: r[0])    # stable: a note stays before what it is about
+INBOUND_TIMED = INBOUND
+bad = 0
+kinds = {"in": 0, "out": 0}
+ids = set()
+last = -1
+for us, direction, text, deliberate in records:
+    if direction == "#":
+        continue
+    assert us > last, "two records at the same microsecond: " + text[:60]
+    last = us
+    kinds[direction] += 1
+    assert "\n" not in text and "\r" not in text
+    try:
+        pairs = json.loads(text, object_pairs_hook=lambda kv: kv)
+        ok = (isinstance(pairs, list) and pairs and pairs[0][0] == "Id"
+              and isinstance(pairs[0][1], int))
+        ident = pairs[0][1] if ok else None
+    except ValueError:
+        ok, ident = False, None
+    if deliberate:
+        bad += 1
+        continue
+    assert ok, "unexpected bad record: " + text[:80]
+    assert (ident in INBOUND_TIMED) == (direction == "in"), text[:80]
+    ids.add(ident)
+assert bad == 2, bad            # a cut text and a lower-case key
+assert (END - 0) >= 5 * 60, END
+for needed in (30409, 30606, 30600, 30603, 30900, 30500, 30400, 30408, 30700, 30701, 30706,
+               31002, 30000, 40000, 40106, 40400, 40500, 40700, 40704):
+    assert needed in ids, needed
+
+timed = "".join(
+    (text if direction == "#" else "(%d.%06d) %s %s" % (T0 + us // 1000000, us % 1000000, direction, text))
+    + "\n" for us, direction, text, _ in records).encode("utf-8")
+assert len(timed) < 1024 * 1024, len(timed)
+with open(OUT_TIMED, "wb") as f:
+    f.write(timed)
+print("%s: %d in, %d out, %d bytes, %d s" % (os.path.basename(OUT_TIMED), kinds["in"], kinds["out"],
+                                             len(timed), END + 1), file=sys.stderr)
