@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "Commands.h"
 #include "LogSink.h"
@@ -49,7 +50,42 @@ double ParseReal(const std::string &text, const std::string &name, bool isFloat)
     return d;
 }
 
+const char *JsonTypeWords(json_type t) {
+    switch (t) {
+        case json_type_array: return "an array";
+        case json_type_string: return "a string";
+        case json_type_int:
+        case json_type_double: return "a number";
+        case json_type_boolean: return "a boolean";
+        case json_type_null: return "null";
+        case json_type_object: return "an object";
+    }
+    return "something else";
+}
+
 json_object *ParseRecordObject(const std::string &text, const std::string &name) {
+    const std::string what = "; a record is one JSON object of its field names, or null (the builder's --help "
+                             "lists them)";
+    std::size_t first = 0;
+    while (first < text.size() && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
+    if (first == text.size()) throw ToolError(kInput, name + ": the argument is empty, not a JSON object" + what);
+    if (text[first] != '{') {
+        // A lone number or word is not a record, whatever json-c makes of
+        // it: say what it is instead of how its parse ended.
+        json_tokener *tok = json_tokener_new();
+        if (tok == nullptr) throw ToolError(kInput, "out of memory");
+        // with the NUL, so that a number at the end is complete
+        json_object *v = json_tokener_parse_ex(tok, text.c_str(), static_cast<int>(text.size() + 1));
+        const bool whole = json_tokener_get_error(tok) == json_tokener_success &&
+                           json_tokener_get_parse_end(tok) >= text.size();
+        json_tokener_free(tok);
+        const std::string is = !whole        ? "JSON"
+                               : v != nullptr ? JsonTypeWords(json_object_get_type(v))
+                                              : "null";
+        json_object_put(v);
+        if (!whole) throw ToolError(kInput, name + ": the argument must be a JSON object, and " + text + " is not JSON" + what);
+        throw ToolError(kInput, name + ": the argument must be a JSON object, not " + is + " (" + text + ")" + what);
+    }
     json_tokener *tok = json_tokener_new();
     if (tok == nullptr) throw ToolError(kInput, "out of memory");
     json_object *obj = json_tokener_parse_ex(tok, text.c_str(), static_cast<int>(text.size()));
@@ -58,17 +94,14 @@ json_object *ParseRecordObject(const std::string &text, const std::string &name)
     json_tokener_free(tok);
     std::string why;
     if (err != json_tokener_success) {
-        why = err == json_tokener_continue ? "the JSON text ends too early" : json_tokener_error_desc(err);
+        why = err == json_tokener_continue ? "the JSON object ends too early" : json_tokener_error_desc(err);
     } else {
         while (used < text.size() && std::isspace(static_cast<unsigned char>(text[used]))) ++used;
-        if (used != text.size())
-            why = "text after the JSON value";
-        else if (!json_object_is_type(obj, json_type_object))
-            why = "not a JSON object";
+        if (used != text.size()) why = "text after the JSON object";
     }
     if (!why.empty()) {
         json_object_put(obj);
-        throw ToolError(kInput, name + ": " + why + " (a record is one JSON object of its field names, or null)");
+        throw ToolError(kInput, name + ": " + why + what);
     }
     return obj;
 }
@@ -114,10 +147,19 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::string ResolveBuilder(const std::string &name) {
+namespace {
+
+// The identifier NAME gives as digits; 0 when it is a name.
+long IdentifierIn(const std::string &name) {
     char *end = nullptr;
     const long id = std::strtol(name.c_str(), &end, 10);
-    if (!name.empty() && end && *end == '\0') {
+    return !name.empty() && end && *end == '\0' ? id : 0;
+}
+
+}  // namespace
+
+std::string ResolveBuilder(const std::string &name) {
+    if (const long id = IdentifierIn(name)) {
         for (const cat::Outbound &m : cat::kOutbound)
             if (m.id == id) return m.builder;
         throw ToolError(kUsage, "no outbound message has the identifier " + name + " (aprotocol list)");
@@ -161,6 +203,108 @@ std::string Upper(const std::string &s) {
     return u;
 }
 
+// A builder with several catalogue rows picks the identifier by its last
+// argument, the selector. Which value gives which identifier is the
+// builder's own rule: the tool finds it by building with these values.
+constexpr const char *kSelectorProbes[] = {"0", "1", "-1"};
+
+std::vector<int> IdsOf(const char *builder) {
+    std::vector<int> ids;
+    for (const cat::Outbound &m : cat::kOutbound)
+        if (std::strcmp(m.builder, builder) == 0) ids.push_back(m.id);
+    return ids;
+}
+
+bool HasSelector(const OutboundEntry &e) { return IdsOf(e.builder).size() > 1 && !e.args.empty(); }
+
+// The "Id" of a text a builder made; 0 when it has none.
+int IdOfText(const char *text) {
+    json_object *root = json_tokener_parse(text);
+    json_object *id = nullptr;
+    const int v = json_object_object_get_ex(root, "Id", &id) ? json_object_get_int(id) : 0;
+    json_object_put(root);
+    return v;
+}
+
+// Builds `values` with `selector` appended (or in place, when given) and
+// returns the identifier it gives; `text` keeps the text, or frees it.
+int BuildProbe(const OutboundEntry &e, std::vector<std::string> values, const char *selector, char **text) {
+    values.push_back(selector);
+    char *t = e.call(values);
+    const int id = t ? IdOfText(t) : 0;
+    if (text)
+        *text = t;
+    else
+        std::free(t);
+    return id;
+}
+
+// Which selectors give which identifier, found with placeholder values for
+// the other arguments; empty when the builder refuses them.
+std::map<int, std::vector<std::string>> SelectorMap(const OutboundEntry &e) {
+    std::vector<std::string> values;
+    for (std::size_t i = 0; i + 1 < e.args.size(); ++i)
+        values.push_back(e.args[i].type.rfind("JSON object", 0) == 0 ? "{}" : e.args[i].type == "text" ? "x" : "0");
+    std::map<int, std::vector<std::string>> found;
+    try {
+        for (const char *p : kSelectorProbes) found[BuildProbe(e, values, p, nullptr)].push_back(p);
+    } catch (const ToolError &) {
+        found.clear();
+    }
+    return found;
+}
+
+// The message built for an identifier given as NAME: the selector it needs
+// when the selector is left out, an error when the one given builds another.
+char *BuildSelected(const OutboundEntry &e, std::vector<std::string> values, int wanted) {
+    const std::size_t k = e.args.size() - 1;
+    const std::string sel = Upper(e.args[k].name);
+    const std::string help = " (aprotocol build " + std::string(e.builder) + " --help)";
+    if (values.size() == k + 1) {
+        const std::string given = values.back();
+        values.pop_back();
+        char *text = nullptr;
+        const int id = BuildProbe(e, values, given.c_str(), &text);
+        if (text && id != wanted) {
+            std::free(text);
+            throw ToolError(kInput, sel + " " + given + " builds " + std::to_string(id) + ", not " +
+                                        std::to_string(wanted) + "; leave " + sel + " out to build " +
+                                        std::to_string(wanted) + help);
+        }
+        return text;
+    }
+    if (values.size() != k) return e.call(values);  // which reports the count
+    for (const char *p : kSelectorProbes) {
+        char *text = nullptr;
+        if (BuildProbe(e, values, p, &text) == wanted) return text;
+        std::free(text);
+    }
+    throw ToolError(kInput, "no " + sel + " tried builds " + std::to_string(wanted) + help);
+}
+
+void PrintSelectors(const OutboundEntry &e) {
+    const std::map<int, std::vector<std::string>> found = SelectorMap(e);
+    if (found.empty()) return;
+    const std::string sel = Upper(e.args.back().name);
+    std::printf("\nThe message %s picks:\n", sel.c_str());
+    for (const auto &[id, values] : found) {
+        std::string v;
+        if (found.size() == 2 && values.size() > 1) {
+            // the other identifier has one selector; this one the rest
+            const auto &other = found.begin()->first == id ? found.rbegin()->second : found.begin()->second;
+            v = "any but " + other.front();
+        } else {
+            for (const std::string &x : values) v += (v.empty() ? "" : " or ") + x;
+        }
+        v = "  " + sel + " " + v;
+        v += std::string(v.size() < 24 ? 24 - v.size() : 1, ' ');
+        std::printf("%s%d\n", v.c_str(), id);
+    }
+    std::printf("With an identifier as NAME (aprotocol build %d ...) %s may be left out; one that builds\n"
+                "another identifier is an error.\n",
+                found.rbegin()->first, sel.c_str());
+}
+
 void PrintHelp(const OutboundEntry &e) {
     std::string usage = std::string("Usage: aprotocol build ") + e.builder;
     for (const ArgInfo &a : e.args) usage += a.nullable ? " [" + Upper(a.name) + "]" : " " + Upper(a.name);
@@ -178,6 +322,7 @@ void PrintHelp(const OutboundEntry &e) {
         }
     }
     if (!any) std::printf("Builds the bare query {\"Id\":%%d} of any identifier, in a 64-byte block.\n");
+    if (HasSelector(e)) PrintSelectors(e);
     if (e.args.empty()) {
         std::printf("\nNo arguments.\n");
         return;
@@ -214,7 +359,8 @@ char *BuildFromArgs(const std::string &name, const std::vector<std::string> &res
         }
         values.push_back(r);
     }
-    char *text = e->call(values);
+    const long wanted = IdentifierIn(name);
+    char *text = wanted && HasSelector(*e) ? BuildSelected(*e, values, static_cast<int>(wanted)) : e->call(values);
     if (text == nullptr) throw ToolError(kInput, builder + " returned NULL: the library refused these values");
     return text;
 }

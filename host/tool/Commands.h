@@ -8,6 +8,9 @@
 
 namespace aptool {
 
+// A log level above every level the library uses: -q.
+inline constexpr int kNoLibraryLog = 1000;
+
 struct DecodeOptions {
     std::vector<std::string> files;  // none, or "-", for standard input
     int logLevel = 8;

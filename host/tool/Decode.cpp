@@ -45,18 +45,7 @@ const char *SummaryWords(TextDecoder::Reason r) {
     return "";
 }
 
-const char *TypeWords(json_type t) {
-    switch (t) {
-        case json_type_array: return "an array";
-        case json_type_string: return "a string";
-        case json_type_int:
-        case json_type_double: return "a number";
-        case json_type_boolean: return "a boolean";
-        case json_type_null: return "null";
-        case json_type_object: return "an object";
-    }
-    return "something else";
-}
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 const cat::Inbound *RowOf(int id) {
     if (id == 0) return nullptr;  // the host-only rows carry 0
@@ -171,12 +160,20 @@ TextDecoder::Result TextDecoder::OneText(const char *text, std::size_t len, cons
     if (deliveriesThisLine_ == 0) {
         std::string why;
         Reason r;
-        if (root == nullptr) {
+        if (root == nullptr && err == json_tokener_success) {
+            // json-c gives NULL for the text "null" as well
+            r = Reason::NotObject;
+            why = "not a JSON object but null";
+        } else if (root == nullptr && std::strncmp(text, kByteOrderMark, 3) == 0) {
+            r = Reason::NotJson;
+            why = "not JSON: the line starts with a UTF-8 byte-order mark (EF BB BF), which JSON texts do not carry; "
+                  "save the capture without it";
+        } else if (root == nullptr) {
             r = Reason::NotJson;
             why = std::string("not JSON (json-c: ") + json_tokener_error_desc(err) + ")";
         } else if (!isObject) {
             r = Reason::NotObject;
-            why = std::string("not a JSON object but ") + TypeWords(json_object_get_type(root));
+            why = std::string("not a JSON object but ") + JsonTypeWords(json_object_get_type(root));
         } else if (!hasId) {
             r = Reason::NoId;
             why = json_object_object_get_ex(root, "Id", nullptr) ? "its \"Id\" is null" : "no \"Id\" member";

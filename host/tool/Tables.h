@@ -122,6 +122,8 @@ long long ParseInteger(const std::string &text, const std::string &name, long lo
 double ParseReal(const std::string &text, const std::string &name, bool isFloat);
 // Parses `text` as one JSON object for the record argument `name`.
 json_object *ParseRecordObject(const std::string &text, const std::string &name);
+// "an array", "a number", "null", ...: what a JSON value is, for messages.
+const char *JsonTypeWords(json_type t);
 
 // Fills a record from a JSON object: fields named in it are set, the rest
 // keep the record's defaults; unknown names are an error that lists them.

@@ -29,6 +29,18 @@ public:
     }
 };
 
+// --log-level and -q, the same on every command that runs the library.
+void AddLogOptions(CLI::App *cmd, int &level) {
+    auto *l = cmd->add_option("--log-level", level,
+                              "Show the library's log lines from this level up on standard error (default " +
+                                  std::to_string(level) + "). The "
+                              "library logs at 1 (a routine receipt), 2 (high-rate data), 4 (one line per place of a "
+                              "search result) and 8 (failures and a few receipts).");
+    cmd->add_flag_callback(
+           "-q,--quiet", [&level] { level = aptool::kNoLibraryLog; }, "Show none of the library's log lines.")
+        ->excludes(l);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -44,14 +56,13 @@ int main(int argc, char **argv) {
     CLI::App *dec = app.add_subcommand(
         "decode", "Decode inbound texts, one per line (blank lines and lines starting with # are skipped).");
     dec->add_option("FILE", decode.files, "Files to read; none, or -, reads standard input.");
-    dec->add_option("--log-level", decode.logLevel,
-                    "Show the library's log lines from this level up on standard error (default 8: failures).");
-    dec->add_flag("--text", decode.text, "Compact human-readable lines instead of JSON lines.");
+    AddLogOptions(dec, decode.logLevel);
+    dec->add_flag("--text", decode.text, "Compact human-readable lines instead of JSON lines (default: JSON lines).");
 
     int buildLogLevel = 8;
     CLI::App *bld = app.add_subcommand("build", "Build one outbound message and print its text.");
     bld->formatter(std::make_shared<BuildFormatter>());
-    bld->add_option("--log-level", buildLogLevel, "Show the library's log lines from this level up (default 8).");
+    AddLogOptions(bld, buildLogLevel);
     bld->prefix_command();  // everything after NAME belongs to the builder
     bld->footer(
         "NAME is a builder's name, with or without the AProtocol prefix, or an outbound identifier.\n"
@@ -90,7 +101,7 @@ int main(int argc, char **argv) {
                      "Bytes waiting for a host before its requests wait too (default " +
                          std::to_string(sim.maxQueue) + ").")
         ->check(CLI::Range(std::size_t{1}, std::size_t{1024} * 1024 * 1024));
-    simc->add_flag("--allow-remote", sim.allowRemote, "Listen on a TCP address that is not a loopback one.");
+    simc->add_flag("--allow-remote", sim.allowRemote, "Listen on a TCP address that is not a loopback one (default: loopback only).");
     simc->add_option("--serve", sim.serve, "Stop after this many hosts have come and gone (default: run until "
                                            "interrupted).")
         ->check(CLI::PositiveNumber);
@@ -105,8 +116,8 @@ int main(int argc, char **argv) {
         "host", "A reference host on a socket: commands on standard input are built and sent, and every "
                 "message received is decoded as by decode.");
     hostc->add_option("--connect", host.connect, "unix:PATH, a PATH, or tcp:HOST:PORT.")->required();
-    hostc->add_flag("--text", host.text, "Compact human-readable lines instead of JSON lines.");
-    hostc->add_option("--log-level", host.logLevel, "Show the library's log lines from this level up (default 8).");
+    hostc->add_flag("--text", host.text, "Compact human-readable lines instead of JSON lines (default: JSON lines).");
+    AddLogOptions(hostc, host.logLevel);
     hostc->add_option("--linger", host.linger,
                       "Seconds to go on reading after the last command has been sent (default 0.5).")
         ->check(CLI::Range(0.0, 86400.0));
