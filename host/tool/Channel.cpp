@@ -368,11 +368,11 @@ double Now() {
 }
 
 namespace {
-volatile sig_atomic_t g_stop = 0;
-extern "C" void OnStop(int) { g_stop = 1; }
+volatile sig_atomic_t g_stop = 0;  // the signal number
+extern "C" void OnStop(int sig) { g_stop = sig; }
 }  // namespace
 
-StopSignals::StopSignals() {
+StopSignals::StopSignals(bool blockOutsidePoll) {
     g_stop = 0;
     struct sigaction sa{};
     sa.sa_handler = OnStop;
@@ -387,8 +387,10 @@ StopSignals::StopSignals() {
     // check of the flag and the wait.
     sigset_t block;
     sigemptyset(&block);
-    sigaddset(&block, SIGINT);
-    sigaddset(&block, SIGTERM);
+    if (blockOutsidePoll) {
+        sigaddset(&block, SIGINT);
+        sigaddset(&block, SIGTERM);
+    }
     sigprocmask(SIG_BLOCK, &block, &old_);
 }
 
@@ -405,6 +407,22 @@ StopSignals::~StopSignals() {
 }
 
 bool StopSignals::Stopped() const { return g_stop != 0; }
+
+int StopSignals::Signal() const { return g_stop; }
+
+void EndIfOutputClosed(int err) {
+    if (err != EPIPE) return;
+    struct sigaction dfl{};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGPIPE, &dfl, nullptr);
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigprocmask(SIG_UNBLOCK, &pipe, nullptr);
+    raise(SIGPIPE);
+    _exit(128 + SIGPIPE);
+}
 
 int StopSignals::Poll(std::vector<pollfd> &fds, double timeout) const {
     if (Stopped()) {

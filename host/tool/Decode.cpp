@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "Channel.h"
 #include "Commands.h"
 #include "LogSink.h"
 #include "Tables.h"
@@ -113,10 +114,11 @@ void TextDecoder::End() {
         o.EndObject();
         o.EndObject();
     }
-    std::fputs(prefix_.c_str(), stdout);
-    if (text_ && !o.str().empty()) std::fputc(' ', stdout);
-    std::fputs(o.str().c_str(), stdout);
-    std::fputc('\n', stdout);
+    std::string line = prefix_;
+    if (text_ && !o.str().empty()) line += ' ';
+    line += o.str();
+    line += '\n';
+    if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size()) channel::EndIfOutputClosed(errno);
     prefix_.clear();
     ++delivered_[handler_];
     ++deliveriesThisLine_;
@@ -226,13 +228,14 @@ void TextDecoder::Summary() const {
 
 namespace {
 
-// Returns false when reading failed part way.
-bool ReadStream(TextDecoder &d, std::FILE *in, const std::string &name) {
+// Returns false when reading failed part way. A stop signal ends it
+// early, which is no failure.
+bool ReadStream(TextDecoder &d, std::FILE *in, const std::string &name, const channel::StopSignals &signals) {
     long line = 0;
     char *buf = nullptr;
     std::size_t cap = 0;
     ssize_t n;
-    while ((n = getline(&buf, &cap, in)) >= 0) {
+    while (!signals.Stopped() && (n = getline(&buf, &cap, in)) >= 0) {
         ++line;
         std::size_t len = static_cast<std::size_t>(n);
         while (len > 0 && (buf[len - 1] == '\n' || buf[len - 1] == '\r')) --len;
@@ -242,7 +245,7 @@ bool ReadStream(TextDecoder &d, std::FILE *in, const std::string &name) {
         if (first == len || buf[first] == '#') continue;
         d.OneText(buf, len, name, line);
     }
-    const bool ok = !std::ferror(in);
+    const bool ok = signals.Stopped() || !std::ferror(in);
     if (!ok) {
         std::fflush(stdout);
         std::fprintf(stderr, "aprotocol: cannot read %s: %s\n", name.c_str(), std::strerror(errno));
@@ -254,14 +257,17 @@ bool ReadStream(TextDecoder &d, std::FILE *in, const std::string &name) {
 int Run(const DecodeOptions &options) {
     int rc = kOk;
     {
+        // Ctrl-C ends the reading, not the process: the summary still comes.
+        const channel::StopSignals signals(false);
         TextDecoder d(options.text, options.files.size() > 1);
         StderrLog log(options.logLevel);
         if (options.files.empty()) {
-            if (!ReadStream(d, stdin, "<stdin>")) rc = kInput;
+            if (!ReadStream(d, stdin, "<stdin>", signals)) rc = kInput;
         } else {
             for (const std::string &f : options.files) {
+                if (signals.Stopped()) break;
                 if (f == "-") {
-                    if (!ReadStream(d, stdin, "<stdin>")) rc = kInput;
+                    if (!ReadStream(d, stdin, "<stdin>", signals)) rc = kInput;
                     continue;
                 }
                 std::FILE *in = std::fopen(f.c_str(), "rb");
@@ -271,12 +277,14 @@ int Run(const DecodeOptions &options) {
                     rc = kInput;
                     continue;
                 }
-                if (!ReadStream(d, in, f)) rc = kInput;
+                if (!ReadStream(d, in, f, signals)) rc = kInput;
                 std::fclose(in);
             }
         }
         std::fflush(stdout);
+        if (signals.Stopped()) std::fputs("aprotocol: interrupted\n", stderr);
         d.Summary();
+        if (signals.Stopped()) return signals.Interrupted() ? kInterrupted : 128 + signals.Signal();
     }
     return rc;
 }

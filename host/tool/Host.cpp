@@ -115,6 +115,7 @@ public:
         }
         std::fflush(stdout);
         decoder.Summary();
+        if (signals.Interrupted()) return kInterrupted;
         return failures_ ? kInput : kOk;
     }
 
@@ -130,6 +131,7 @@ private:
             std::vector<pollfd> none;
             signals.Poll(none, std::min(0.05, left));
         }
+        if (signals.Interrupted()) throw ToolError(kInterrupted, "interrupted while connecting to " + a.Text());
         throw ToolError(kInput, "cannot connect to " + a.Text() + ": " + why);
     }
 

@@ -128,7 +128,7 @@ public:
         for (auto &h : hosts_) Leave(*h, "the simulator stops");
         hosts_.clear();
         Log("aprotocol simulate: stopped; " + std::to_string(served_) + " host" + (served_ == 1 ? "" : "s") + " served");
-        return kOk;
+        return signals.Interrupted() ? kInterrupted : kOk;
     }
 
 private:

@@ -1,0 +1,37 @@
+# Ctrl-C (SIGINT) ends the reference host and the simulator with their
+# summaries and exit status 130, as a shell reports an interrupted program.
+start_sim sim --listen "$PWD/nav.sock" --rate 200 || return
+mkfifo commands
+# shellcheck disable=SC2086
+${APROTOCOL_TOOL_EMULATOR:-} "$tool" host --connect "unix:$PWD/nav.sock" --text < commands > host.out 2> host.err &
+host_pid=$!
+started+=("$host_pid")
+exec 3> commands
+echo 'build GoHomeReq 1' >&3
+for _ in $(seq 200); do
+  grep -q 'AProtocolGoHomeRcv' host.out 2> /dev/null && break
+  sleep 0.05
+done
+kill -INT "$host_pid"
+for _ in $(seq 200); do
+  kill -0 "$host_pid" 2> /dev/null || break
+  sleep 0.05
+done
+wait "$host_pid"
+echo $? > host.status
+exec 3>&-
+expect_status host 130
+expect_line host.err 'aprotocol host: stopped by a signal'
+expect_match host.err '^aprotocol: [0-9]+ messages read, [0-9]+ delivered, [0-9]+ dropped$'
+expect_match host.err '^  delivered +1  AProtocolGoHomeRcv$'
+
+kill -INT "$sim_pid"
+for _ in $(seq 200); do
+  kill -0 "$sim_pid" 2> /dev/null || break
+  sleep 0.05
+done
+wait "$sim_pid"
+echo $? > sim.status
+expect_status sim 130
+expect_match sim.log '^aprotocol simulate: stopped; 1 host served$'
+expect_gone nav.sock
