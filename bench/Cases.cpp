@@ -219,55 +219,7 @@ long Deliveries() { return g_deliveries; }
 
 void PrepareHost() {
     aphost::SetLogSink(nullptr);
-    RegisterEmpty(AProtocolUUIDReqCbReg);
-    RegisterEmpty(AProtocolUDiskInfoReqCbReg);
-    RegisterEmpty(AProtocolSysTimeReqResponseCbReg);
-    RegisterEmpty(AProtocolNetworkSetResponseCbReg);
-    RegisterEmpty(AProtocolAutoVersionRcvReg);
-    RegisterEmpty(AProtocolGPSTimeRcvCbReg);
-    RegisterEmpty(AProtocolNemaRcvReg);
-    RegisterEmpty(AProtocolSatlliteInfoRcvReg);
-    RegisterEmpty(AProtocolDrInfoRcvReg);
-    RegisterEmpty(AProtocolGPsValidTimeRcvReg);
-    RegisterEmpty(AProtocolSpeedRcvReg);
-    RegisterEmpty(AProtocolHeartBeatRcvCbReg);
-    RegisterEmpty(AProtocolNaviForeGroundStatusRcvCbReg);
-    RegisterEmpty(AProtocolNaviForeGroundResponseCbReg);
-    RegisterEmpty(AProtocolResolutionChangeReqCbReg);
-    RegisterEmpty(AProtocolNaviOperateNotifyRcvCbReg);
-    RegisterEmpty(AProtocolNaviTextRcvCbReg);
-    RegisterEmpty(AProtocolMuteStateRcvCbReg);
-    RegisterEmpty(AProtocolNaviQuerySysVolumCbReg);
-    RegisterEmpty(AProtocolNaviVolumRcvCbReg);
-    RegisterEmpty(AProtocolNaviQueryAccountCbReg);
-    RegisterEmpty(AProtocolUnregRcvCbReg);
-    RegisterEmpty(AProtocolRcvAccountInfoCbReg);
-    RegisterEmpty(AProtocolLogoutRcvCbReg);
-    RegisterEmpty(AProtocolUnBindRcvCbReg);
-    RegisterEmpty(AProtocolRegisterRcvCbReg);
-    RegisterEmpty(AProtocolSearchResultRcvCbReg);
-    RegisterEmpty(AProtocolRouteSearchResultRcvCbReg);
-    RegisterEmpty(AProtocolCppInfoRcvCbReg);
-    RegisterEmpty(AProtocolZoomMapRcvCbReg);
-    RegisterEmpty(AProtocolOverViewSwitchRcvCbReg);
-    RegisterEmpty(AProtocolGoToMapRcvCbReg);
-    RegisterEmpty(AProtocolOnOffRcvCbReg);
-    RegisterEmpty(AProtocolMapScaleStatusRcvCbReg);
-    RegisterEmpty(AProtocolCurCityNameRcvCbReg);
-    RegisterEmpty(AProtocolFavoriteRcvCbReg);
-    RegisterEmpty(AProtocolAddFavoriteCbReg);
-    RegisterEmpty(AProtocolDestSetRcvCbReg);
-    RegisterEmpty(AProtocolGoHomeRcvCbReg);
-    RegisterEmpty(AProtocolGoOfficeRcvCbReg);
-    RegisterEmpty(AProtocolPoiInfoRcvCbReg);
-    RegisterEmpty(AProtocolHomeCompanySettingRcvCbReg);
-    RegisterEmpty(AProtocolPoiLabelRcvCbReg);
-    RegisterEmpty(AProtocolRoutePreferSetRcvCbReg);
-    RegisterEmpty(AProtocolTBTRcvCbReg);
-    RegisterEmpty(AProtocolGuidRemainRcvCbReg);
-    RegisterEmpty(AProtocolNaviStatRcvCbReg);
-    RegisterEmpty(AProtocolLastMileInfoRcvCbReg);
-    RegisterEmpty(AProtocolParkPayInfoRcvCbReg);
+    std::apply([](const auto &...row) { (RegisterEmpty(row.reg), ...); }, aprot::catalogue::kRows);
 }
 
 const std::vector<OutboundCase> &OutboundCases() {

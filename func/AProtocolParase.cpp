@@ -1,5 +1,6 @@
 // The inbound side: AProtocolParase, the decoders of the messages it reads
 // itself, and the three range parsers (map, guidance, positioning).
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <json-c/json.h>
@@ -8,14 +9,29 @@
 #include <vector>
 
 #include "AProtocol.h"
-#include "common/Members.h"
+#include "common/Catalogue.h"
 #include "common/Log.h"
+#include "common/Members.h"
 
 using namespace aprot;
 
 namespace {
 
 AProtocolDebugCb g_funcDebug = nullptr;
+
+// The decoder of inbound identifier Id: reads its members and calls its
+// handler. Every row of the catalogue routed here needs one; a row without
+// it picks this deleted template and does not compile.
+template <int Id>
+void Decode(json_object *root) = delete;
+
+// The member a row names as required, or NULL when the message lacks it:
+// such a message calls no handler.
+template <int Id>
+json_object *Required(json_object *root) {
+    static constexpr Keys kKeys{catalogue::kIn<Id>.required};
+    return Scan(root, kKeys)[0];
+}
 
 // Making a message's texts or lists can run out of memory. The message is
 // then dropped whole with a failure line in the handler's words, never
@@ -48,10 +64,13 @@ json_object *FindId(json_object *root) {
 namespace {
 
 // 30000 and 30101 carry nothing but their identifier.
-void DecodeUuidRequest(json_object *) { AProtocolUUIDReqResponse(); }
-void DecodeSysTimeRequest(json_object *) { AProtocolSysTimeRcvResponse(); }
+template <>
+void Decode<30000>(json_object *) { AProtocolUUIDReqResponse(); }
+template <>
+void Decode<30101>(json_object *) { AProtocolSysTimeRcvResponse(); }
 
-void DecodeGpsTime(json_object *root) {
+template <>
+void Decode<30100>(json_object *root) {
     static constexpr Keys kKeys{"GpsValid", "Year", "Month", "Day", "Hour", "Minute", "Second"};
     const auto m = Scan(root, kKeys);
     tagSTGpsTime t{};
@@ -65,11 +84,9 @@ void DecodeGpsTime(json_object *root) {
     AProtocolGPSTimeRcv(Flag(m[0], 0), &t);
 }
 
-void DecodeNetworkSetting(json_object *root) {
-    static constexpr Keys kKeys{"WifiOpenReq"};
-    const auto m = Scan(root, kKeys);
-    if (m[0] == nullptr) return;  // no request without the key
-    AProtocolNetworkSetResponse(Flag(m[0], 0));
+template <>
+void Decode<30702>(json_object *root) {
+    if (json_object *open = Required<30702>(root)) AProtocolNetworkSetResponse(Flag(open, 0));
 }
 
 // A version text is copied only when it is not empty; an empty one leaves
@@ -80,7 +97,8 @@ void VersionText(tagSTAutoVersion &v, json_object *member) {
     if (s != nullptr && *s != '\0') ZtStrlcpy(v.*M, s, sizeof(v.*M));
 }
 
-void DecodeAutoVersion(json_object *root) {
+template <>
+void Decode<31002>(json_object *root) {
     static constexpr Fields<tagSTAutoVersion, 3> kVersion{{
         {"Channel", VersionText<&tagSTAutoVersion::szChannel>},
         {"SoftVer", VersionText<&tagSTAutoVersion::szSoftVer>},
@@ -95,7 +113,8 @@ void DecodeAutoVersion(json_object *root) {
 
 // ---- positioning, 30600-30699 ----------------------------------------------
 
-void DecodeNmea(json_object *root) {
+template <>
+void Decode<30600>(json_object *root) {
     static constexpr Keys kKeys{"Ret", "NmeaData"};
     const auto m = Scan(root, kKeys);
     const int ret = Int(m[0], -1);
@@ -103,7 +122,8 @@ void DecodeNmea(json_object *root) {
     AProtocolNemaRcv(ret, ret == 0 ? Text(m[1], nullptr) : nullptr);
 }
 
-void DecodeSatellites(json_object *root) {
+template <>
+void Decode<30603>(json_object *root) {
     static constexpr Keys kKeys{"Ret", "38dbCnt", "40dbCnt", "Data"};
     static constexpr Fields<tagSTSatlliteData, 3> kSatellite{{
         {"Type", Field<&tagSTSatlliteData::n32Type>},
@@ -132,7 +152,8 @@ void DecodeSatellites(json_object *root) {
     AProtocolSatlliteInfoRcv(0, &info);
 }
 
-void DecodeDeadReckoning(json_object *root) {
+template <>
+void Decode<30604>(json_object *root) {
     static constexpr Keys kKeys{"Ret",      "GroyRoll",  "GroyPitch",   "GroyYaw",      "AcceRoll",
                                 "AccePitch", "AcceYaw",  "InstallRoll", "InstallPitch", "InstallYaw"};
     static constexpr Setter<tagSTDrInfo> kSet[] = {
@@ -154,24 +175,16 @@ void DecodeDeadReckoning(json_object *root) {
     AProtocolDrInfoRcv(0, &dr);
 }
 
-int ParaseLocData(int id, json_object *root) {
-    switch (id) {
-        case 30600: DecodeNmea(root); break;
-        case 30603: DecodeSatellites(root); break;
-        case 30604: DecodeDeadReckoning(root); break;
-        case 30605: {
-            static constexpr Keys kKeys{"Time"};
-            AProtocolGpsValidTimeRcv(Int(Scan(root, kKeys)[0], 0));
-            break;
-        }
-        case 30606: {
-            static constexpr Keys kKeys{"Speed"};
-            AProtocolSpeedRcv(Float(Scan(root, kKeys)[0], 0.0f));
-            break;
-        }
-        default: break;  // 30601, 30602, 30607-30699: no message
-    }
-    return 1;
+template <>
+void Decode<30605>(json_object *root) {
+    static constexpr Keys kKeys{"Time"};
+    AProtocolGpsValidTimeRcv(Int(Scan(root, kKeys)[0], 0));
+}
+
+template <>
+void Decode<30606>(json_object *root) {
+    static constexpr Keys kKeys{"Speed"};
+    AProtocolSpeedRcv(Float(Scan(root, kKeys)[0], 0.0f));
 }
 
 }  // namespace
@@ -181,21 +194,23 @@ namespace {
 
 // ---- sound and volume (30201-30204) ----
 
-void DecodeNaviText(json_object *root) {
-    static constexpr Keys kKeys{"SoundText"};
-    const auto m = Scan(root, kKeys);
+template <>
+void Decode<30201>(json_object *root) {
     // Only a prompt that is there is spoken; a number arrives as its text.
-    if (m[0] != nullptr) AProtocolNaviTextRcvResponse(json_object_get_string(m[0]));
+    if (json_object *text = Required<30201>(root)) AProtocolNaviTextRcvResponse(json_object_get_string(text));
 }
 
-void DecodeMuteState(json_object *root) {
+template <>
+void Decode<30202>(json_object *root) {
     static constexpr Keys kKeys{"MuteState"};
     AProtocolMuteStateRcv(Int(Scan(root, kKeys)[0], -1));
 }
 
-void DecodeQuerySysVolum(json_object *) { AProtocolNaviQuerySysVolum(); }
+template <>
+void Decode<30203>(json_object *) { AProtocolNaviQuerySysVolum(); }
 
-void DecodeNaviVolum(json_object *root) {
+template <>
+void Decode<30204>(json_object *root) {
     static constexpr Keys kKeys{"CurLevel", "TotalLevel"};
     const auto m = Scan(root, kKeys);
     AProtocolNaviVolumRcv(Int(m[0], 0), Int(m[1], 0));
@@ -203,15 +218,16 @@ void DecodeNaviVolum(json_object *root) {
 
 // ---- foreground, display area, heartbeat, operations (30700-30703, 309xx) ----
 
-void DecodeForeGroundStatus(json_object *root) {
+template <>
+void Decode<30700>(json_object *root) {
     static constexpr Keys kKeys{"Status", "Ret"};
     const auto m = Scan(root, kKeys);
     AProtocolNaviForeGroundStatusRcv(Int(m[0], -1), Int(m[1], 0));
 }
 
-void DecodeForeGroundRequest(json_object *root) {
-    static constexpr Keys kKeys{"ForeGroundReq"};
-    if (json_object *v = Scan(root, kKeys)[0]) AProtocolNaviForeGroundResponse(JsonInt(v));
+template <>
+void Decode<30701>(json_object *root) {
+    if (json_object *v = Required<30701>(root)) AProtocolNaviForeGroundResponse(JsonInt(v));
 }
 
 // The application writes the inbound keys in lower case ("Left" is not read).
@@ -222,7 +238,8 @@ const Fields<tagSTGResolution, 4> kResolution{{
     {"height", Field<&tagSTGResolution::n32Height>},
 }};
 
-void DecodeResolutionChange(json_object *root) {
+template <>
+void Decode<30703>(json_object *root) {
     static constexpr Keys kKeys{"Ret"};
     // Success unless the application says 0.
     const int ret = Flag(Scan(root, kKeys)[0], 1);
@@ -231,12 +248,13 @@ void DecodeResolutionChange(json_object *root) {
     AProtocolResolutionChangeRcv(ret, &r);
 }
 
-void DecodeHeartBeat(json_object *root) {
-    static constexpr Keys kKeys{"HeartBeat"};
-    if (json_object *v = Scan(root, kKeys)[0]) AProtocolHeartBeatRcv(JsonInt(v));
+template <>
+void Decode<30900>(json_object *root) {
+    if (json_object *v = Required<30900>(root)) AProtocolHeartBeatRcv(JsonInt(v));
 }
 
-void DecodeNaviOperate(json_object *root) {
+template <>
+void Decode<30904>(json_object *root) {
     static constexpr Keys kKeys{"OpeType", "Ret"};
     const auto m = Scan(root, kKeys);
     AProtocolNaviOperateNotifyRcv(static_cast<ENaviOpeType_>(Int(m[0], E_NAVI_OPE_TYPE_UNKNOWN)), Int(m[1], 0));
@@ -244,9 +262,11 @@ void DecodeNaviOperate(json_object *root) {
 
 // ---- accounts (30704-30709) ----
 
-void DecodeQueryAccount(json_object *) { AProtocolNaviQueryAccountRcv(); }
+template <>
+void Decode<30704>(json_object *) { AProtocolNaviQueryAccountRcv(); }
 
-void DecodeUnreg(json_object *root) {
+template <>
+void Decode<30705>(json_object *root) {
     static constexpr Keys kKeys{"Ret"};
     AProtocolUnregRcv(Flag(Scan(root, kKeys)[0], 0));
 }
@@ -265,7 +285,8 @@ struct ImageRelease {
     }
 };
 
-void DecodeAccountInfo(json_object *root) {
+template <>
+void Decode<30706>(json_object *root) {
     enum { kAutoAccount, kName, kImage, kImageSize, kBindSuccess, kTrigger };
     static constexpr Keys kKeys{"AutoAccount", "Name", "Image", "ImageSize", "BindSuccess", "Trigger"};
     const auto m = Scan(root, kKeys);
@@ -285,14 +306,16 @@ void DecodeAccountInfo(json_object *root) {
     AProtocolAccountInfoRcv(&info);
 }
 
-void DecodeLogout(json_object *root) {
+template <>
+void Decode<30707>(json_object *root) {
     static constexpr Keys kKeys{"Ret", "Account"};
     const auto m = Scan(root, kKeys);
     std::string account;
     if (Decoded("Logout", [&] { CopyText(account, m[1]); })) AProtocolLogoutRcv(Int(m[0], 0), account);
 }
 
-void DecodeUnBind(json_object *root) {
+template <>
+void Decode<30708>(json_object *root) {
     static constexpr Keys kKeys{"AutoAccount", "CarAccount"};
     const auto m = Scan(root, kKeys);
     std::string autoAccount, carAccount;
@@ -304,7 +327,8 @@ void DecodeUnBind(json_object *root) {
         AProtocolUnBindRcv(carAccount, autoAccount);
 }
 
-void DecodeRegister(json_object *) { AProtocolRegisterRcv(); }
+template <>
+void Decode<30709>(json_object *) { AProtocolRegisterRcv(); }
 
 }  // namespace
 
@@ -327,15 +351,25 @@ std::vector<tagSTPoiInfo> Places(json_object *data) {
     return list;
 }
 
-void DecodeSearchResult(int id, json_object *root) {
+// 30500 and 30501: the search kind is 0 for the first, 1 for the second.
+template <int Kind>
+void DecodeSearchResult(json_object *root) {
     static constexpr Keys kKeys{"Ret", "Data"};
     const auto m = Scan(root, kKeys);
-    const int kind = id == 30500 ? 0 : 1;
-    Decoded(kind == 0 ? "KeyWordSearch" : "ARoundSearch",
-            [&] { AProtocolSearchResultRcv(Int(m[0], 0), Places(m[1]), kind); });
+    Decoded(Kind == 0 ? "KeyWordSearch" : "ARoundSearch",
+            [&] { AProtocolSearchResultRcv(Int(m[0], 0), Places(m[1]), Kind); });
+}
+template <>
+void Decode<30500>(json_object *root) {
+    DecodeSearchResult<0>(root);
+}
+template <>
+void Decode<30501>(json_object *root) {
+    DecodeSearchResult<1>(root);
 }
 
-void DecodeRouteSearchResult(json_object *root) {
+template <>
+void Decode<30502>(json_object *root) {
     static constexpr Keys kKeys{"Ret", "SearchType", "Data"};
     const auto m = Scan(root, kKeys);
     Decoded("RouteSearch", [&] { AProtocolRouteSearchResultRcv(Int(m[0], 0), Int(m[1], 99), Places(m[2])); });
@@ -363,92 +397,80 @@ constexpr Fields<CppMessage, 9> kCpp{{
     {"District", InInfo<&tagSTCppInfo::szDistrict>},
 }};
 
-void DecodeCppInfo(json_object *root) {
+template <>
+void Decode<30300>(json_object *root) {
     CppMessage msg;
     Fill(root, msg, kCpp);
     AProtocolCppInfoRcv(msg.ret, &msg.info);
 }
 
-void DecodeZoomMap(json_object *root) {
+template <>
+void Decode<30301>(json_object *root) {
     static constexpr Keys kKeys{"Zoom", "Ret", "Scale"};
     const auto m = Scan(root, kKeys);
     AProtocolZoomMapResponse(Flag(m[0], 0), Flag(m[1], 0), Flag(m[2], 0));
 }
 
-void DecodeOverViewSwitch(json_object *root) {
+template <>
+void Decode<30303>(json_object *root) {
     static constexpr Keys kKeys{"Ret"};
     AProtocolOverViewSwitchRcv(Int(Scan(root, kKeys)[0], 0));
 }
 
-void DecodeGoToMap(json_object *root) {
+template <>
+void Decode<30305>(json_object *root) {
     static constexpr Keys kKeys{"Ret", "FunctionId"};
     const auto m = Scan(root, kKeys);
     AProtocolGoToMapRcv(Int(m[1], -1), Flag(m[0], 0));
 }
 
-void DecodeFuncOnOff(json_object *root) {
+template <>
+void Decode<30306>(json_object *root) {
     static constexpr Keys kKeys{"FunctionId", "Ret"};
     const auto m = Scan(root, kKeys);
     AProtocolFuncOnOffResponse(Int(m[0], -1), Int(m[1], 5));
 }
 
-void DecodeFavorite(json_object *root) {
+template <>
+void Decode<30307>(json_object *root) {
     static constexpr Keys kKeys{"Ret", "FunctionId", "Data"};
     const auto m = Scan(root, kKeys);
     Decoded("Favorite", [&] { AProtocolFavoriteRcv(Int(m[0], 0), Int(m[1], -1), Places(m[2])); });
 }
 
-void DecodeMapScaleStatus(json_object *root) {
+template <>
+void Decode<30308>(json_object *root) {
     static constexpr Keys kKeys{"ScaleStatus"};
     AProtocolMapScaleStatusRcv(Int(Scan(root, kKeys)[0], -1));
 }
 
-void DecodeCurCityName(json_object *root) {
+template <>
+void Decode<30309>(json_object *root) {
     static constexpr Keys kKeys{"CurCityName"};
     const char *text = Text(Scan(root, kKeys)[0], "");
     Decoded("CurCityName", [&] { AProtocolCurCityNameRcv(std::string(text ? text : "")); });
-}
-
-// 30302, 30304 and 30310-30399 are accepted and ignored.
-int ParaseMap(int id, json_object *root) {
-    switch (id) {
-        case 30300: DecodeCppInfo(root); break;
-        case 30301: DecodeZoomMap(root); break;
-        case 30303: DecodeOverViewSwitch(root); break;
-        case 30305: DecodeGoToMap(root); break;
-        case 30306: DecodeFuncOnOff(root); break;
-        case 30307: DecodeFavorite(root); break;
-        case 30308: DecodeMapScaleStatus(root); break;
-        case 30309: DecodeCurCityName(root); break;
-        default: break;
-    }
-    return 1;
 }
 
 }  // namespace
 
 // ==== route guidance: the guide parser ====
 namespace {
-namespace guide {
-
 // ---- destinations and routes (30400-30403, 30406, 30411, 30413, 30414) ----
 
-// 30400, 30402, 30403: one "Ret", and no message without it.
-json_object *Ret(json_object *root) {
-    static constexpr Keys kKeys{"Ret"};
-    return Scan(root, kKeys)[0];
+// 30400, 30402, 30403: one result, and no message without it.
+template <>
+void Decode<30400>(json_object *root) {
+    if (json_object *ret = Required<30400>(root)) AProtocolDestSetResultResponse(static_cast<uint32_t>(JsonInt(ret)));
 }
 
-void DestSetResult(json_object *root) {
-    if (json_object *ret = Ret(root)) AProtocolDestSetResultResponse(static_cast<uint32_t>(JsonInt(ret)));
+template <>
+void Decode<30402>(json_object *root) {
+    if (json_object *ret = Required<30402>(root)) AProtocolGoHomeRcv(JsonInt(ret));
 }
 
-void GoHome(json_object *root) {
-    if (json_object *ret = Ret(root)) AProtocolGoHomeRcv(JsonInt(ret));
-}
-
-void GoOffice(json_object *root) {
-    if (json_object *ret = Ret(root)) AProtocolGoOfficeRcv(JsonInt(ret));
+template <>
+void Decode<30403>(json_object *root) {
+    if (json_object *ret = Required<30403>(root)) AProtocolGoOfficeRcv(JsonInt(ret));
 }
 
 // "MidWay", "TypeCode", "Dev" and "CoordType" are not read: those fields keep
@@ -465,23 +487,27 @@ constexpr Fields<tagSTGPoiDestInfo, 9> kPoiInfo{{
     {"PoiType", Field<&tagSTGPoiDestInfo::PoiType>},
 }};
 
-void PoiInfo(json_object *root) {
+template <>
+void Decode<30406>(json_object *root) {
     tagSTGPoiDestInfo rec;
     Fill(root, rec, kPoiInfo);
     AProtocolPoiInfoRcv(&rec);
 }
 
-void HomeCompanySetting(json_object *root) {
+template <>
+void Decode<30411>(json_object *root) {
     static constexpr Keys kKeys{"Setting"};
     AProtocolHomeCompanySettingRcv(Int(Scan(root, kKeys)[0], -1));
 }
 
-void PoiLabel(json_object *root) {
+template <>
+void Decode<30413>(json_object *root) {
     static constexpr Keys kKeys{"PoiLabel"};
     AProtocolPoiLabelRcv(Int(Scan(root, kKeys)[0], -1));
 }
 
-void RoutePrefer(json_object *root) {
+template <>
+void Decode<30414>(json_object *root) {
     static constexpr Keys kKeys{"Ret", "Err"};
     const auto m = Scan(root, kKeys);
     AProtocolRoutePreferSeRcv(Int(m[0], 0), Int(m[1], 0));
@@ -489,8 +515,9 @@ void RoutePrefer(json_object *root) {
 
 // ---- guidance information (30404, 30408-30410) -----------------------------
 
-void GuidRemain(json_object *root) {
-    static constexpr Keys kKeys{"Ret", "RemainTime", "RemainDis"};
+template <>
+void Decode<30404>(json_object *root) {
+    static constexpr Keys kKeys{catalogue::kIn<30404>.required, "RemainTime", "RemainDis"};
     const auto m = Scan(root, kKeys);
     if (m[0] == nullptr) return;
     tagSTGuideInfo rec;  // empty strings: nothing to allocate
@@ -499,7 +526,8 @@ void GuidRemain(json_object *root) {
     AProtocolGuidRemainResult(Flag(m[0], 0), &rec);
 }
 
-void NaviStat(json_object *root) {
+template <>
+void Decode<30408>(json_object *root) {
     static constexpr Keys kKeys{"NaviInfoMessage", "NaviInfo"};
     const auto m = Scan(root, kKeys);
     // ENaviStatus_ has int as its fixed type: every int is a value of it.
@@ -537,7 +565,8 @@ constexpr Fields<tagSTGuideInfo, 27> kTbt{{
     {"bArriveStatus", Field<&tagSTGuideInfo::bArriveStatus>},
 }};
 
-void Tbt(json_object *root) {
+template <>
+void Decode<30409>(json_object *root) {
     tagSTGuideInfo rec;
     if (Decoded("TBT", [&] { Fill(root, rec, kTbt); })) AProtocolTBTNotify(&rec);
 }
@@ -548,7 +577,8 @@ constexpr Fields<tagSTGLastMileInfo, 3> kLastMile{{
     {"Lat", Field<&tagSTGLastMileInfo::Lat>},
 }};
 
-void LastMile(json_object *root) {
+template <>
+void Decode<30410>(json_object *root) {
     tagSTGLastMileInfo rec;
     Fill(root, rec, kLastMile);
     AProtocolLastMileInfoRcv(&rec);
@@ -577,66 +607,79 @@ constexpr Fields<tagSTGPackPayInfo, 15> kParkPay{{
     {"StayTime", Field<&tagSTGPackPayInfo::un32StayTime>},
 }};
 
-void ParkPay(json_object *root) {
+template <>
+void Decode<30412>(json_object *root) {
     tagSTGPackPayInfo rec;
     if (Decoded("ParkPayInfo", [&] { Fill(root, rec, kParkPay); })) AProtocolParkPayInfoRcv(&rec);
 }
 
-}  // namespace guide
+// ---- routing ----------------------------------------------------------------
 
-// 30400-30499. The identifiers without a row (30401, 30405, 30407, 30415 and
-// up) do nothing.
-int ParaseGuideInfo(int id, json_object *root) {
-    switch (id) {
-        case 30400: guide::DestSetResult(root); break;
-        case 30402: guide::GoHome(root); break;
-        case 30403: guide::GoOffice(root); break;
-        case 30404: guide::GuidRemain(root); break;
-        case 30406: guide::PoiInfo(root); break;
-        case 30408: guide::NaviStat(root); break;
-        case 30409: guide::Tbt(root); break;
-        case 30410: guide::LastMile(root); break;
-        case 30411: guide::HomeCompanySetting(root); break;
-        case 30412: guide::ParkPay(root); break;
-        case 30413: guide::PoiLabel(root); break;
-        case 30414: guide::RoutePrefer(root); break;
-        default: break;
-    }
+// One decoder per routed row of the catalogue, found by identifier.
+using DecodeFn = void (*)(json_object *);
+struct Route {
+    int id;
+    catalogue::Decoder decoder;
+    DecodeFn decode;
+};
+
+template <std::size_t I>
+constexpr Route RouteOf() {
+    constexpr const catalogue::Inbound &row = catalogue::kRow<I>;
+    if constexpr (row.decoder == catalogue::Decoder::HostOnly)
+        return Route{0, row.decoder, nullptr};
+    else
+        return Route{row.id, row.decoder, &Decode<row.id>};
+}
+
+template <std::size_t... I>
+constexpr std::array<Route, sizeof...(I)> AllRoutes(std::index_sequence<I...>) {
+    return {RouteOf<I>()...};
+}
+constexpr auto kRoutes = AllRoutes(std::make_index_sequence<catalogue::kRowCount>{});
+
+// A range parser's hundred, indexed by the identifier's last two digits.
+using Hundred = std::array<DecodeFn, 100>;
+constexpr Hundred HundredOf(catalogue::Decoder d) {
+    Hundred h{};
+    for (const Route &r : kRoutes)
+        if (r.decoder == d) h[static_cast<std::size_t>(r.id % 100)] = r.decode;
+    return h;
+}
+
+int Within(const Hundred &h, int id, json_object *root) {
+    if (DecodeFn f = h[static_cast<std::size_t>(id % 100)]) f(root);
     return 1;
 }
 
-}  // namespace
+// 30300-30399; the identifiers without a row (30302, 30304, 30310 and up)
+// are accepted and ignored.
+int ParaseMap(int id, json_object *root) {
+    static constexpr Hundred kMap = HundredOf(catalogue::Decoder::Map);
+    return Within(kMap, id, root);
+}
 
-namespace {
+// 30400-30499; the identifiers without a row (30401, 30405, 30407, 30415 and
+// up) do nothing.
+int ParaseGuideInfo(int id, json_object *root) {
+    static constexpr Hundred kGuide = HundredOf(catalogue::Decoder::Guide);
+    return Within(kGuide, id, root);
+}
 
-// The messages that the dispatcher decodes itself.
+// 30600-30699; 30601, 30602 and 30607-30699 carry no message.
+int ParaseLocData(int id, json_object *root) {
+    static constexpr Hundred kLocation = HundredOf(catalogue::Decoder::Location);
+    return Within(kLocation, id, root);
+}
+
+// The messages that the dispatcher decodes itself; an identifier without a
+// row is seen only by the debug hook.
 void DecodeOwn(int id, json_object *root) {
-    switch (id) {
-        case 30000: DecodeUuidRequest(root); break;
-        case 30100: DecodeGpsTime(root); break;
-        case 30101: DecodeSysTimeRequest(root); break;
-        case 30201: DecodeNaviText(root); break;
-        case 30202: DecodeMuteState(root); break;
-        case 30203: DecodeQuerySysVolum(root); break;
-        case 30204: DecodeNaviVolum(root); break;
-        case 30500:
-        case 30501: DecodeSearchResult(id, root); break;
-        case 30502: DecodeRouteSearchResult(root); break;
-        case 30700: DecodeForeGroundStatus(root); break;
-        case 30701: DecodeForeGroundRequest(root); break;
-        case 30702: DecodeNetworkSetting(root); break;
-        case 30703: DecodeResolutionChange(root); break;
-        case 30704: DecodeQueryAccount(root); break;
-        case 30705: DecodeUnreg(root); break;
-        case 30706: DecodeAccountInfo(root); break;
-        case 30707: DecodeLogout(root); break;
-        case 30708: DecodeUnBind(root); break;
-        case 30709: DecodeRegister(root); break;
-        case 30900: DecodeHeartBeat(root); break;
-        case 30904: DecodeNaviOperate(root); break;
-        case 31002: DecodeAutoVersion(root); break;
-        default: break;  // no handler: only the debug hook sees it
-    }
+    for (const Route &r : kRoutes)
+        if (r.id == id && r.decoder == catalogue::Decoder::Dispatcher) {
+            r.decode(root);
+            return;
+        }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "AProtocol.h"
 #include "HostServices.h"
 #include "Touch.h"
+#include "common/Catalogue.h"
 
 namespace {
 
@@ -39,12 +40,9 @@ bool HasId(const char *text) {
     return has;
 }
 
+// A callback in every slot, one per catalogue row.
 void RegisterEverything() {
-#define FZ_REGISTRATION(name) fz::Register(&name);
-#define FZ_BUILDER(name)
-#include "FuzzRegistry.inc"
-#undef FZ_REGISTRATION
-#undef FZ_BUILDER
+    std::apply([](const auto &...row) { (fz::Register(row.reg), ...); }, aprot::catalogue::kRows);
     AProtocolDebugCbReg(&Hook);
 }
 

@@ -5,7 +5,13 @@
 #ifndef APROTOCOL_CATALOGUE_H
 #define APROTOCOL_CATALOGUE_H
 
+#include <array>
 #include <cstddef>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "AProtocol.h"
 
 namespace aprot::catalogue {
 
@@ -90,72 +96,300 @@ inline constexpr Outbound kOutbound[] = {
 };
 // clang-format on
 
+// ---- inbound ----------------------------------------------------------------
+//
+// One row per inbound message: its identifier (0 for the two handlers only
+// the host calls), who decodes it, its receive handler and its registration
+// function (names and the functions themselves), the registration's kind,
+// the words its log lines put after "Vela Rcv ", the member without which
+// it is not delivered, and the names of the values its callback receives
+// (for the tool). The dispatcher routes from these rows, the handlers take
+// their words from them, and the tool, the fuzzers, the benchmarks and the
+// tests find every message here; the checks below and the row tests make a
+// row that disagrees with its code fail the build or the suite.
+
 // Who decodes an inbound identifier.
 enum class Decoder : unsigned char { Dispatcher, Map, Guide, Location, HostOnly };
 enum class Registration : unsigned char { Plain, RefusesNull };
 
+// The words of a handler's log lines; a second set where the handler picks
+// one by a value (ZoomIn or ZoomOut). Empty for the handlers that log nothing.
+struct Said {
+    const char *words = nullptr;
+    const char *other = nullptr;
+};
+
+// A row as the tool and the tests read it, the same for every message.
 struct Inbound {
-    int id;  // 0 for the handlers the host calls itself
+    int id;
     Decoder decoder;
     const char *handler;
     const char *registration;
     Registration kind;
+    Said said;
+    const char *required;  // nullptr: delivered without any particular member
+    const char *values;    // the callback's values, named, blank-separated
 };
 
-// clang-format off
-inline constexpr Inbound kInbound[] = {
-    {30000, Decoder::Dispatcher, "AProtocolUUIDReqResponse",         "AProtocolUUIDReqCbReg",                 Registration::Plain},
-    {0,     Decoder::HostOnly,   "AProtocolUDiskInfoReqResponse",    "AProtocolUDiskInfoReqCbReg",            Registration::Plain},
-    {30100, Decoder::Dispatcher, "AProtocolGPSTimeRcv",              "AProtocolGPSTimeRcvCbReg",              Registration::Plain},
-    {30101, Decoder::Dispatcher, "AProtocolSysTimeRcvResponse",      "AProtocolSysTimeReqResponseCbReg",      Registration::Plain},
-    {30201, Decoder::Dispatcher, "AProtocolNaviTextRcvResponse",     "AProtocolNaviTextRcvCbReg",             Registration::Plain},
-    {30202, Decoder::Dispatcher, "AProtocolMuteStateRcv",            "AProtocolMuteStateRcvCbReg",            Registration::Plain},
-    {30203, Decoder::Dispatcher, "AProtocolNaviQuerySysVolum",       "AProtocolNaviQuerySysVolumCbReg",       Registration::Plain},
-    {30204, Decoder::Dispatcher, "AProtocolNaviVolumRcv",            "AProtocolNaviVolumRcvCbReg",            Registration::Plain},
-    {30300, Decoder::Map,        "AProtocolCppInfoRcv",              "AProtocolCppInfoRcvCbReg",              Registration::Plain},
-    {30301, Decoder::Map,        "AProtocolZoomMapResponse",         "AProtocolZoomMapRcvCbReg",              Registration::RefusesNull},
-    {30303, Decoder::Map,        "AProtocolOverViewSwitchRcv",       "AProtocolOverViewSwitchRcvCbReg",       Registration::Plain},
-    {30305, Decoder::Map,        "AProtocolGoToMapRcv",              "AProtocolGoToMapRcvCbReg",              Registration::RefusesNull},
-    {30306, Decoder::Map,        "AProtocolFuncOnOffResponse",       "AProtocolOnOffRcvCbReg",                Registration::RefusesNull},
-    {30307, Decoder::Map,        "AProtocolFavoriteRcv",             "AProtocolFavoriteRcvCbReg",             Registration::Plain},
-    {0,     Decoder::HostOnly,   "AProtocolAddFavoriteRcv",          "AProtocolAddFavoriteCbReg",             Registration::Plain},
-    {30308, Decoder::Map,        "AProtocolMapScaleStatusRcv",       "AProtocolMapScaleStatusRcvCbReg",       Registration::Plain},
-    {30309, Decoder::Map,        "AProtocolCurCityNameRcv",          "AProtocolCurCityNameRcvCbReg",          Registration::Plain},
-    {30400, Decoder::Guide,      "AProtocolDestSetResultResponse",   "AProtocolDestSetRcvCbReg",              Registration::Plain},
-    {30402, Decoder::Guide,      "AProtocolGoHomeRcv",               "AProtocolGoHomeRcvCbReg",               Registration::Plain},
-    {30403, Decoder::Guide,      "AProtocolGoOfficeRcv",             "AProtocolGoOfficeRcvCbReg",             Registration::Plain},
-    {30404, Decoder::Guide,      "AProtocolGuidRemainResult",        "AProtocolGuidRemainRcvCbReg",           Registration::Plain},
-    {30406, Decoder::Guide,      "AProtocolPoiInfoRcv",              "AProtocolPoiInfoRcvCbReg",              Registration::Plain},
-    {30408, Decoder::Guide,      "AProtocolNaviStatRcv",             "AProtocolNaviStatRcvCbReg",             Registration::Plain},
-    {30409, Decoder::Guide,      "AProtocolTBTNotify",               "AProtocolTBTRcvCbReg",                  Registration::Plain},
-    {30410, Decoder::Guide,      "AProtocolLastMileInfoRcv",         "AProtocolLastMileInfoRcvCbReg",         Registration::Plain},
-    {30411, Decoder::Guide,      "AProtocolHomeCompanySettingRcv",   "AProtocolHomeCompanySettingRcvCbReg",   Registration::Plain},
-    {30412, Decoder::Guide,      "AProtocolParkPayInfoRcv",          "AProtocolParkPayInfoRcvCbReg",          Registration::Plain},
-    {30413, Decoder::Guide,      "AProtocolPoiLabelRcv",             "AProtocolPoiLabelRcvCbReg",             Registration::Plain},
-    {30414, Decoder::Guide,      "AProtocolRoutePreferSeRcv",        "AProtocolRoutePreferSetRcvCbReg",       Registration::Plain},
-    {30500, Decoder::Dispatcher, "AProtocolSearchResultRcv",         "AProtocolSearchResultRcvCbReg",         Registration::Plain},
-    {30501, Decoder::Dispatcher, "AProtocolSearchResultRcv",         "AProtocolSearchResultRcvCbReg",         Registration::Plain},
-    {30502, Decoder::Dispatcher, "AProtocolRouteSearchResultRcv",    "AProtocolRouteSearchResultRcvCbReg",    Registration::Plain},
-    {30600, Decoder::Location,   "AProtocolNemaRcv",                 "AProtocolNemaRcvReg",                   Registration::Plain},
-    {30603, Decoder::Location,   "AProtocolSatlliteInfoRcv",         "AProtocolSatlliteInfoRcvReg",           Registration::Plain},
-    {30604, Decoder::Location,   "AProtocolDrInfoRcv",               "AProtocolDrInfoRcvReg",                 Registration::Plain},
-    {30605, Decoder::Location,   "AProtocolGpsValidTimeRcv",         "AProtocolGPsValidTimeRcvReg",           Registration::Plain},
-    {30606, Decoder::Location,   "AProtocolSpeedRcv",                "AProtocolSpeedRcvReg",                  Registration::Plain},
-    {30700, Decoder::Dispatcher, "AProtocolNaviForeGroundStatusRcv", "AProtocolNaviForeGroundStatusRcvCbReg", Registration::RefusesNull},
-    {30701, Decoder::Dispatcher, "AProtocolNaviForeGroundResponse",  "AProtocolNaviForeGroundResponseCbReg",  Registration::RefusesNull},
-    {30702, Decoder::Dispatcher, "AProtocolNetworkSetResponse",      "AProtocolNetworkSetResponseCbReg",      Registration::Plain},
-    {30703, Decoder::Dispatcher, "AProtocolResolutionChangeRcv",     "AProtocolResolutionChangeReqCbReg",     Registration::Plain},
-    {30704, Decoder::Dispatcher, "AProtocolNaviQueryAccountRcv",     "AProtocolNaviQueryAccountCbReg",        Registration::Plain},
-    {30705, Decoder::Dispatcher, "AProtocolUnregRcv",                "AProtocolUnregRcvCbReg",                Registration::Plain},
-    {30706, Decoder::Dispatcher, "AProtocolAccountInfoRcv",          "AProtocolRcvAccountInfoCbReg",          Registration::Plain},
-    {30707, Decoder::Dispatcher, "AProtocolLogoutRcv",               "AProtocolLogoutRcvCbReg",               Registration::Plain},
-    {30708, Decoder::Dispatcher, "AProtocolUnBindRcv",               "AProtocolUnBindRcvCbReg",               Registration::Plain},
-    {30709, Decoder::Dispatcher, "AProtocolRegisterRcv",             "AProtocolRegisterRcvCbReg",             Registration::Plain},
-    {30900, Decoder::Dispatcher, "AProtocolHeartBeatRcv",            "AProtocolHeartBeatRcvCbReg",            Registration::Plain},
-    {30904, Decoder::Dispatcher, "AProtocolNaviOperateNotifyRcv",    "AProtocolNaviOperateNotifyRcvCbReg",    Registration::Plain},
-    {31002, Decoder::Dispatcher, "AProtocolAutoVersionRcv",          "AProtocolAutoVersionRcvReg",            Registration::Plain},
+// A row with its functions, whose types differ from message to message.
+template <class H, class R>
+struct Row : Inbound {
+    H handle;
+    R reg;
 };
+
+template <class H, class R>
+constexpr Row<H, R> MakeRow(int id, Decoder decoder, const char *handler, H handle, const char *registration, R reg,
+                            Registration kind, Said said, const char *required, const char *values) {
+    return Row<H, R>{{id, decoder, handler, registration, kind, said, required, values}, handle, reg};
+}
+
+// clang-format off
+inline constexpr auto kRows = std::make_tuple(
+    MakeRow(30000, Decoder::Dispatcher, "AProtocolUUIDReqResponse", &AProtocolUUIDReqResponse,
+        "AProtocolUUIDReqCbReg", &AProtocolUUIDReqCbReg, Registration::Plain,
+        Said{}, nullptr, ""),
+    MakeRow(0, Decoder::HostOnly, "AProtocolUDiskInfoReqResponse", &AProtocolUDiskInfoReqResponse,
+        "AProtocolUDiskInfoReqCbReg", &AProtocolUDiskInfoReqCbReg, Registration::Plain,
+        Said{}, nullptr, ""),
+    MakeRow(30100, Decoder::Dispatcher, "AProtocolGPSTimeRcv", &AProtocolGPSTimeRcv,
+        "AProtocolGPSTimeRcvCbReg", &AProtocolGPSTimeRcvCbReg, Registration::Plain,
+        Said{"GpsTime"}, nullptr, "valid time"),
+    MakeRow(30101, Decoder::Dispatcher, "AProtocolSysTimeRcvResponse", &AProtocolSysTimeRcvResponse,
+        "AProtocolSysTimeReqResponseCbReg", &AProtocolSysTimeReqResponseCbReg, Registration::Plain,
+        Said{"NaviReqSysTime"}, nullptr, ""),
+    MakeRow(30201, Decoder::Dispatcher, "AProtocolNaviTextRcvResponse", &AProtocolNaviTextRcvResponse,
+        "AProtocolNaviTextRcvCbReg", &AProtocolNaviTextRcvCbReg, Registration::Plain,
+        Said{"NaviText"}, "SoundText", "text"),
+    MakeRow(30202, Decoder::Dispatcher, "AProtocolMuteStateRcv", &AProtocolMuteStateRcv,
+        "AProtocolMuteStateRcvCbReg", &AProtocolMuteStateRcvCbReg, Registration::Plain,
+        Said{"MuteState"}, nullptr, "muteState"),
+    MakeRow(30203, Decoder::Dispatcher, "AProtocolNaviQuerySysVolum", &AProtocolNaviQuerySysVolum,
+        "AProtocolNaviQuerySysVolumCbReg", &AProtocolNaviQuerySysVolumCbReg, Registration::Plain,
+        Said{"NaviQuerySysVolum"}, nullptr, ""),
+    MakeRow(30204, Decoder::Dispatcher, "AProtocolNaviVolumRcv", &AProtocolNaviVolumRcv,
+        "AProtocolNaviVolumRcvCbReg", &AProtocolNaviVolumRcvCbReg, Registration::Plain,
+        Said{"NaviVolum"}, nullptr, "curLevel totalLevel"),
+    MakeRow(30300, Decoder::Map, "AProtocolCppInfoRcv", &AProtocolCppInfoRcv,
+        "AProtocolCppInfoRcvCbReg", &AProtocolCppInfoRcvCbReg, Registration::Plain,
+        Said{"CppInfo"}, nullptr, "ret info"),
+    MakeRow(30301, Decoder::Map, "AProtocolZoomMapResponse", &AProtocolZoomMapResponse,
+        "AProtocolZoomMapRcvCbReg", &AProtocolZoomMapRcvCbReg, Registration::RefusesNull,
+        Said{"ZoomIn", "ZoomOut"}, nullptr, "zoom ret scale"),
+    MakeRow(30303, Decoder::Map, "AProtocolOverViewSwitchRcv", &AProtocolOverViewSwitchRcv,
+        "AProtocolOverViewSwitchRcvCbReg", &AProtocolOverViewSwitchRcvCbReg, Registration::Plain,
+        Said{"OverView"}, nullptr, "ret"),
+    MakeRow(30305, Decoder::Map, "AProtocolGoToMapRcv", &AProtocolGoToMapRcv,
+        "AProtocolGoToMapRcvCbReg", &AProtocolGoToMapRcvCbReg, Registration::RefusesNull,
+        Said{"GoToMap"}, nullptr, "functionId result"),
+    MakeRow(30306, Decoder::Map, "AProtocolFuncOnOffResponse", &AProtocolFuncOnOffResponse,
+        "AProtocolOnOffRcvCbReg", &AProtocolOnOffRcvCbReg, Registration::RefusesNull,
+        Said{"FuncOnOff"}, nullptr, "functionId ret"),
+    MakeRow(30307, Decoder::Map, "AProtocolFavoriteRcv", &AProtocolFavoriteRcv,
+        "AProtocolFavoriteRcvCbReg", &AProtocolFavoriteRcvCbReg, Registration::Plain,
+        Said{"Favorite"}, nullptr, "ret favType list"),
+    MakeRow(0, Decoder::HostOnly, "AProtocolAddFavoriteRcv", &AProtocolAddFavoriteRcv,
+        "AProtocolAddFavoriteCbReg", &AProtocolAddFavoriteCbReg, Registration::Plain,
+        Said{"AddFavorite"}, nullptr, "result"),
+    MakeRow(30308, Decoder::Map, "AProtocolMapScaleStatusRcv", &AProtocolMapScaleStatusRcv,
+        "AProtocolMapScaleStatusRcvCbReg", &AProtocolMapScaleStatusRcvCbReg, Registration::Plain,
+        Said{"MapScaleStatus"}, nullptr, "scale"),
+    MakeRow(30309, Decoder::Map, "AProtocolCurCityNameRcv", &AProtocolCurCityNameRcv,
+        "AProtocolCurCityNameRcvCbReg", &AProtocolCurCityNameRcvCbReg, Registration::Plain,
+        Said{"CurCityName"}, nullptr, "name"),
+    MakeRow(30400, Decoder::Guide, "AProtocolDestSetResultResponse", &AProtocolDestSetResultResponse,
+        "AProtocolDestSetRcvCbReg", &AProtocolDestSetRcvCbReg, Registration::Plain,
+        Said{"SetDest"}, "Ret", "code"),
+    MakeRow(30402, Decoder::Guide, "AProtocolGoHomeRcv", &AProtocolGoHomeRcv,
+        "AProtocolGoHomeRcvCbReg", &AProtocolGoHomeRcvCbReg, Registration::Plain,
+        Said{"GoHome"}, "Ret", "ret"),
+    MakeRow(30403, Decoder::Guide, "AProtocolGoOfficeRcv", &AProtocolGoOfficeRcv,
+        "AProtocolGoOfficeRcvCbReg", &AProtocolGoOfficeRcvCbReg, Registration::Plain,
+        Said{"GoOffice"}, "Ret", "ret"),
+    MakeRow(30404, Decoder::Guide, "AProtocolGuidRemainResult", &AProtocolGuidRemainResult,
+        "AProtocolGuidRemainRcvCbReg", &AProtocolGuidRemainRcvCbReg, Registration::Plain,
+        Said{"GuidRemain"}, "Ret", "flag info"),
+    MakeRow(30406, Decoder::Guide, "AProtocolPoiInfoRcv", &AProtocolPoiInfoRcv,
+        "AProtocolPoiInfoRcvCbReg", &AProtocolPoiInfoRcvCbReg, Registration::Plain,
+        Said{"PoiInfo"}, nullptr, "info"),
+    MakeRow(30408, Decoder::Guide, "AProtocolNaviStatRcv", &AProtocolNaviStatRcv,
+        "AProtocolNaviStatRcvCbReg", &AProtocolNaviStatRcvCbReg, Registration::Plain,
+        Said{"NaviStatus"}, nullptr, "status second"),
+    MakeRow(30409, Decoder::Guide, "AProtocolTBTNotify", &AProtocolTBTNotify,
+        "AProtocolTBTRcvCbReg", &AProtocolTBTRcvCbReg, Registration::Plain,
+        Said{"TBT"}, nullptr, "info"),
+    MakeRow(30410, Decoder::Guide, "AProtocolLastMileInfoRcv", &AProtocolLastMileInfoRcv,
+        "AProtocolLastMileInfoRcvCbReg", &AProtocolLastMileInfoRcvCbReg, Registration::Plain,
+        Said{"LastMileInfo"}, nullptr, "info"),
+    MakeRow(30411, Decoder::Guide, "AProtocolHomeCompanySettingRcv", &AProtocolHomeCompanySettingRcv,
+        "AProtocolHomeCompanySettingRcvCbReg", &AProtocolHomeCompanySettingRcvCbReg, Registration::Plain,
+        Said{"HomeCompanySetting"}, nullptr, "setting"),
+    MakeRow(30412, Decoder::Guide, "AProtocolParkPayInfoRcv", &AProtocolParkPayInfoRcv,
+        "AProtocolParkPayInfoRcvCbReg", &AProtocolParkPayInfoRcvCbReg, Registration::Plain,
+        Said{"ParkPayInfo"}, nullptr, "info"),
+    MakeRow(30413, Decoder::Guide, "AProtocolPoiLabelRcv", &AProtocolPoiLabelRcv,
+        "AProtocolPoiLabelRcvCbReg", &AProtocolPoiLabelRcvCbReg, Registration::Plain,
+        Said{"PoiLabel"}, nullptr, "label"),
+    MakeRow(30414, Decoder::Guide, "AProtocolRoutePreferSeRcv", &AProtocolRoutePreferSeRcv,
+        "AProtocolRoutePreferSetRcvCbReg", &AProtocolRoutePreferSetRcvCbReg, Registration::Plain,
+        Said{"RoutePreferSe"}, nullptr, "ret err"),
+    MakeRow(30500, Decoder::Dispatcher, "AProtocolSearchResultRcv", &AProtocolSearchResultRcv,
+        "AProtocolSearchResultRcvCbReg", &AProtocolSearchResultRcvCbReg, Registration::Plain,
+        Said{"KeyWordSearch"}, nullptr, "ret list"),
+    MakeRow(30501, Decoder::Dispatcher, "AProtocolSearchResultRcv", &AProtocolSearchResultRcv,
+        "AProtocolSearchResultRcvCbReg", &AProtocolSearchResultRcvCbReg, Registration::Plain,
+        Said{"ARoundSearch"}, nullptr, "ret list"),
+    MakeRow(30502, Decoder::Dispatcher, "AProtocolRouteSearchResultRcv", &AProtocolRouteSearchResultRcv,
+        "AProtocolRouteSearchResultRcvCbReg", &AProtocolRouteSearchResultRcvCbReg, Registration::Plain,
+        Said{"RouteSearch"}, nullptr, "ret searchType list"),
+    MakeRow(30600, Decoder::Location, "AProtocolNemaRcv", &AProtocolNemaRcv,
+        "AProtocolNemaRcvReg", &AProtocolNemaRcvReg, Registration::Plain,
+        Said{"Nema"}, nullptr, "ret nmea"),
+    MakeRow(30603, Decoder::Location, "AProtocolSatlliteInfoRcv", &AProtocolSatlliteInfoRcv,
+        "AProtocolSatlliteInfoRcvReg", &AProtocolSatlliteInfoRcvReg, Registration::Plain,
+        Said{"SatlliteInfo"}, nullptr, "ret info"),
+    MakeRow(30604, Decoder::Location, "AProtocolDrInfoRcv", &AProtocolDrInfoRcv,
+        "AProtocolDrInfoRcvReg", &AProtocolDrInfoRcvReg, Registration::Plain,
+        Said{"DrInfo"}, nullptr, "ret info"),
+    MakeRow(30605, Decoder::Location, "AProtocolGpsValidTimeRcv", &AProtocolGpsValidTimeRcv,
+        "AProtocolGPsValidTimeRcvReg", &AProtocolGPsValidTimeRcvReg, Registration::Plain,
+        Said{"GpsValidTime"}, nullptr, "time"),
+    MakeRow(30606, Decoder::Location, "AProtocolSpeedRcv", &AProtocolSpeedRcv,
+        "AProtocolSpeedRcvReg", &AProtocolSpeedRcvReg, Registration::Plain,
+        Said{"Speed"}, nullptr, "speed"),
+    MakeRow(30700, Decoder::Dispatcher, "AProtocolNaviForeGroundStatusRcv", &AProtocolNaviForeGroundStatusRcv,
+        "AProtocolNaviForeGroundStatusRcvCbReg", &AProtocolNaviForeGroundStatusRcvCbReg, Registration::RefusesNull,
+        Said{"NaviForeBackSwith"}, nullptr, "status ret"),
+    MakeRow(30701, Decoder::Dispatcher, "AProtocolNaviForeGroundResponse", &AProtocolNaviForeGroundResponse,
+        "AProtocolNaviForeGroundResponseCbReg", &AProtocolNaviForeGroundResponseCbReg, Registration::RefusesNull,
+        Said{"NaviFront", "NaviBack"}, "ForeGroundReq", "request"),
+    MakeRow(30702, Decoder::Dispatcher, "AProtocolNetworkSetResponse", &AProtocolNetworkSetResponse,
+        "AProtocolNetworkSetResponseCbReg", &AProtocolNetworkSetResponseCbReg, Registration::Plain,
+        Said{"Open NetWork Setting"}, "WifiOpenReq", "open"),
+    MakeRow(30703, Decoder::Dispatcher, "AProtocolResolutionChangeRcv", &AProtocolResolutionChangeRcv,
+        "AProtocolResolutionChangeReqCbReg", &AProtocolResolutionChangeReqCbReg, Registration::Plain,
+        Said{"ResolutionChange"}, nullptr, "ret resolution"),
+    MakeRow(30704, Decoder::Dispatcher, "AProtocolNaviQueryAccountRcv", &AProtocolNaviQueryAccountRcv,
+        "AProtocolNaviQueryAccountCbReg", &AProtocolNaviQueryAccountCbReg, Registration::Plain,
+        Said{"NaviQueryAccount"}, nullptr, ""),
+    MakeRow(30705, Decoder::Dispatcher, "AProtocolUnregRcv", &AProtocolUnregRcv,
+        "AProtocolUnregRcvCbReg", &AProtocolUnregRcvCbReg, Registration::Plain,
+        Said{"Unreg"}, nullptr, "ret"),
+    MakeRow(30706, Decoder::Dispatcher, "AProtocolAccountInfoRcv", &AProtocolAccountInfoRcv,
+        "AProtocolRcvAccountInfoCbReg", &AProtocolRcvAccountInfoCbReg, Registration::Plain,
+        Said{"AccountInfo"}, nullptr, "info"),
+    MakeRow(30707, Decoder::Dispatcher, "AProtocolLogoutRcv", &AProtocolLogoutRcv,
+        "AProtocolLogoutRcvCbReg", &AProtocolLogoutRcvCbReg, Registration::Plain,
+        Said{"Logout"}, nullptr, "status account"),
+    MakeRow(30708, Decoder::Dispatcher, "AProtocolUnBindRcv", &AProtocolUnBindRcv,
+        "AProtocolUnBindRcvCbReg", &AProtocolUnBindRcvCbReg, Registration::Plain,
+        Said{"UnBind"}, nullptr, "carAccount autoAccount"),
+    MakeRow(30709, Decoder::Dispatcher, "AProtocolRegisterRcv", &AProtocolRegisterRcv,
+        "AProtocolRegisterRcvCbReg", &AProtocolRegisterRcvCbReg, Registration::Plain,
+        Said{"Register"}, nullptr, ""),
+    MakeRow(30900, Decoder::Dispatcher, "AProtocolHeartBeatRcv", &AProtocolHeartBeatRcv,
+        "AProtocolHeartBeatRcvCbReg", &AProtocolHeartBeatRcvCbReg, Registration::Plain,
+        Said{"HearBeat"}, "HeartBeat", "heartBeat"),
+    MakeRow(30904, Decoder::Dispatcher, "AProtocolNaviOperateNotifyRcv", &AProtocolNaviOperateNotifyRcv,
+        "AProtocolNaviOperateNotifyRcvCbReg", &AProtocolNaviOperateNotifyRcvCbReg, Registration::Plain,
+        Said{}, nullptr, "type ret"),
+    MakeRow(31002, Decoder::Dispatcher, "AProtocolAutoVersionRcv", &AProtocolAutoVersionRcv,
+        "AProtocolAutoVersionRcvReg", &AProtocolAutoVersionRcvReg, Registration::Plain,
+        Said{"AutoVersion"}, nullptr, "version")
+);
 // clang-format on
+
+inline constexpr std::size_t kRowCount = std::tuple_size_v<decltype(kRows)>;
+
+// Row I as written above.
+template <std::size_t I>
+inline constexpr const auto &kRow = std::get<I>(kRows);
+
+// The rows without their functions, in catalogue order.
+inline constexpr std::array<Inbound, kRowCount> kInbound = std::apply(
+    [](const auto &...r) { return std::array<Inbound, kRowCount>{static_cast<const Inbound &>(r)...}; }, kRows);
+
+// Calls f(std::integral_constant<std::size_t, I>) for every row, in order, so
+// that f can use kRow<I>'s functions as constants.
+template <class F, std::size_t... I>
+constexpr void ForEachRow(F &&f, std::index_sequence<I...>) {
+    (f(std::integral_constant<std::size_t, I>{}), ...);
+}
+template <class F>
+constexpr void ForEachRow(F &&f) {
+    ForEachRow(f, std::make_index_sequence<kRowCount>{});
+}
+
+// The inbound row of `id`; a compile-time error when there is none.
+constexpr const Inbound &In(int id) {
+    for (const Inbound &m : kInbound)
+        if (m.id == id && id != 0) return m;
+    throw "no such inbound identifier";
+}
+template <int Id>
+inline constexpr const Inbound &kIn = In(Id);
+
+namespace check {
+
+template <class R>
+struct RegistrationOf;
+template <class Result, class Cb>
+struct RegistrationOf<Result (*)(Cb)> {
+    static constexpr bool kRefusesNull = std::is_same_v<Result, int>;
+    static constexpr bool kPlain = std::is_void_v<Result>;
+};
+template <class Cb>
+struct Arity;
+template <class Result, class... A>
+struct Arity<Result (*)(A...)> {
+    static constexpr std::size_t value = sizeof...(A);
+};
+template <class R>
+struct CallbackOf;
+template <class Result, class Cb>
+struct CallbackOf<Result (*)(Cb)> {
+    using type = Cb;
+};
+
+constexpr std::size_t Names(const char *s) {
+    std::size_t n = 0;
+    for (bool in = false; *s; ++s) {
+        const bool name = *s != ' ';
+        n += name && !in;
+        in = name;
+    }
+    return n;
+}
+
+constexpr bool Within(int id, int hundred) { return id / 100 == hundred; }
+
+template <class H, class R>
+constexpr bool Agrees(const Row<H, R> &r) {
+    using Reg = RegistrationOf<R>;
+    if (r.kind == Registration::Plain ? !Reg::kPlain : !Reg::kRefusesNull) throw "a row's kind is not its registration's";
+    if (Names(r.values) != Arity<typename CallbackOf<R>::type>::value)
+        throw "a row names more or fewer values than its callback receives";
+    const bool routed = r.decoder == Decoder::Map ? Within(r.id, 303)
+                        : r.decoder == Decoder::Guide ? Within(r.id, 304)
+                        : r.decoder == Decoder::Location ? Within(r.id, 306)
+                        : r.decoder == Decoder::HostOnly ? r.id == 0
+                        : r.id != 0 && !Within(r.id, 303) && !Within(r.id, 304) && !Within(r.id, 306);
+    if (!routed) throw "a row's decoder does not take its identifier's range";
+    if (r.said.other != nullptr && r.said.words == nullptr) throw "second words without first ones";
+    return true;
+}
+
+constexpr bool Unique() {
+    for (std::size_t i = 0; i < kRowCount; ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (kInbound[i].id != 0 && kInbound[i].id == kInbound[j].id) throw "an identifier has two rows";
+    return true;
+}
+
+static_assert(std::apply([](const auto &...r) { return (Agrees(r) && ...); }, kRows));
+static_assert(Unique());
+
+}  // namespace check
 
 // The outbound row of `id`; a compile-time error when there is none.
 constexpr const Outbound &Out(int id) {

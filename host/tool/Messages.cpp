@@ -1,67 +1,38 @@
-// One entry per message. Identifiers, handlers, forms and templates come from
-// the catalogue; an entry adds only the names of the values (inbound) or of
-// the arguments (outbound), and for an inbound message that reaches no
-// callback without one member, that member's name.
+// The inbound entries, made from the catalogue rows, and one entry per
+// outbound message. Identifiers, builders, forms and templates come from the
+// catalogue; an outbound entry adds only the names of the arguments.
 #include "Tables.h"
 
 namespace aptool {
 
+std::vector<std::string> SplitNames(const char *names) {
+    std::vector<std::string> out;
+    for (const char *p = names; *p;) {
+        if (*p == ' ') {
+            ++p;
+            continue;
+        }
+        const char *end = std::strchr(p, ' ');
+        if (end == nullptr) end = p + std::strlen(p);
+        out.emplace_back(p, end);
+        p = end;
+    }
+    return out;
+}
+
+// One entry per registration function, in catalogue order (30500 and 30501
+// share theirs).
 const std::vector<InboundEntry> &InboundTable() {
-    static const std::vector<InboundEntry> table = {
-        // vehicle and system state, requests from the application, positioning
-        APTOOL_IN(AProtocolUUIDReqCbReg),
-        APTOOL_IN(AProtocolUDiskInfoReqCbReg),
-        APTOOL_IN(AProtocolSysTimeReqResponseCbReg),
-        APTOOL_IN(AProtocolNetworkSetResponseCbReg, "open").Needs("WifiOpenReq"),
-        APTOOL_IN(AProtocolAutoVersionRcvReg, "version"),
-        APTOOL_IN(AProtocolGPSTimeRcvCbReg, "valid", "time"),
-        APTOOL_IN(AProtocolNemaRcvReg, "ret", "nmea"),
-        APTOOL_IN(AProtocolSatlliteInfoRcvReg, "ret", "info"),
-        APTOOL_IN(AProtocolDrInfoRcvReg, "ret", "info"),
-        APTOOL_IN(AProtocolGPsValidTimeRcvReg, "time"),
-        APTOOL_IN(AProtocolSpeedRcvReg, "speed"),
-        // lifecycle and display area, sound and volume, accounts
-        APTOOL_IN(AProtocolHeartBeatRcvCbReg, "heartBeat").Needs("HeartBeat"),
-        APTOOL_IN(AProtocolNaviForeGroundStatusRcvCbReg, "status", "ret"),
-        APTOOL_IN(AProtocolNaviForeGroundResponseCbReg, "request").Needs("ForeGroundReq"),
-        APTOOL_IN(AProtocolResolutionChangeReqCbReg, "ret", "resolution"),
-        APTOOL_IN(AProtocolNaviOperateNotifyRcvCbReg, "type", "ret"),
-        APTOOL_IN(AProtocolNaviTextRcvCbReg, "text").Needs("SoundText"),
-        APTOOL_IN(AProtocolMuteStateRcvCbReg, "muteState"),
-        APTOOL_IN(AProtocolNaviQuerySysVolumCbReg),
-        APTOOL_IN(AProtocolNaviVolumRcvCbReg, "curLevel", "totalLevel"),
-        APTOOL_IN(AProtocolNaviQueryAccountCbReg),
-        APTOOL_IN(AProtocolUnregRcvCbReg, "ret"),
-        APTOOL_IN(AProtocolRcvAccountInfoCbReg, "info"),
-        APTOOL_IN(AProtocolLogoutRcvCbReg, "status", "account"),
-        APTOOL_IN(AProtocolUnBindRcvCbReg, "carAccount", "autoAccount"),
-        APTOOL_IN(AProtocolRegisterRcvCbReg),
-        // search, map view, favorites
-        APTOOL_IN(AProtocolSearchResultRcvCbReg, "ret", "list"),
-        APTOOL_IN(AProtocolRouteSearchResultRcvCbReg, "ret", "searchType", "list"),
-        APTOOL_IN(AProtocolCppInfoRcvCbReg, "ret", "info"),
-        APTOOL_IN(AProtocolZoomMapRcvCbReg, "zoom", "ret", "scale"),
-        APTOOL_IN(AProtocolOverViewSwitchRcvCbReg, "ret"),
-        APTOOL_IN(AProtocolGoToMapRcvCbReg, "functionId", "result"),
-        APTOOL_IN(AProtocolOnOffRcvCbReg, "functionId", "ret"),
-        APTOOL_IN(AProtocolMapScaleStatusRcvCbReg, "scale"),
-        APTOOL_IN(AProtocolCurCityNameRcvCbReg, "name"),
-        APTOOL_IN(AProtocolFavoriteRcvCbReg, "ret", "favType", "list"),
-        APTOOL_IN(AProtocolAddFavoriteCbReg, "result"),
-        // guidance: destinations, guidance information, parking payment
-        APTOOL_IN(AProtocolDestSetRcvCbReg, "code").Needs("Ret"),
-        APTOOL_IN(AProtocolGoHomeRcvCbReg, "ret").Needs("Ret"),
-        APTOOL_IN(AProtocolGoOfficeRcvCbReg, "ret").Needs("Ret"),
-        APTOOL_IN(AProtocolPoiInfoRcvCbReg, "info"),
-        APTOOL_IN(AProtocolHomeCompanySettingRcvCbReg, "setting"),
-        APTOOL_IN(AProtocolPoiLabelRcvCbReg, "label"),
-        APTOOL_IN(AProtocolRoutePreferSetRcvCbReg, "ret", "err"),
-        APTOOL_IN(AProtocolTBTRcvCbReg, "info"),
-        APTOOL_IN(AProtocolGuidRemainRcvCbReg, "flag", "info").Needs("Ret"),
-        APTOOL_IN(AProtocolNaviStatRcvCbReg, "status", "second"),
-        APTOOL_IN(AProtocolLastMileInfoRcvCbReg, "info"),
-        APTOOL_IN(AProtocolParkPayInfoRcvCbReg, "info"),
-    };
+    static const std::vector<InboundEntry> table = [] {
+        std::vector<InboundEntry> t;
+        aprot::catalogue::ForEachRow([&](auto i) {
+            constexpr std::size_t I = decltype(i)::value;
+            for (const InboundEntry &seen : t)
+                if (std::strcmp(seen.registration, aprot::catalogue::kRow<I>.registration) == 0) return;
+            t.push_back(FromRow<I>());
+        });
+        return t;
+    }();
     return table;
 }
 

@@ -1,11 +1,9 @@
-// What the tool knows about each message beyond the catalogue: for an inbound
-// kind, the registration function whose callback the tool installs and the
-// names of the values that callback receives; for an outbound message, the
-// builder and the names of its arguments. Everything else (identifiers,
-// handlers, forms, templates) comes from the catalogue rows. Each message is
-// one entry in Messages.cpp:
+// What the tool knows about each message. An inbound message is its
+// catalogue row: the tool installs a callback of its own through the row's
+// registration function and names the values as the row does. An outbound
+// message is the catalogue row plus one entry in Messages.cpp with the
+// builder and the names of its arguments:
 //
-//   APTOOL_IN(AProtocolHeartBeatRcvCbReg, "heartBeat").Needs("HeartBeat"),
 //   APTOOL_OUT(AProtocolGoHomeReq, "isGuide"),
 //
 // The argument types come from the functions themselves, so an entry cannot
@@ -26,6 +24,7 @@
 #include <vector>
 
 #include "Values.h"
+#include "common/Catalogue.h"
 
 namespace aptool {
 
@@ -48,12 +47,6 @@ struct InboundEntry {
     std::vector<const char *> names;  // of the values the callback receives
     std::vector<std::string> types;   // and their types, as the help names them
     const char *needs = nullptr;      // member without which no callback is called
-
-    InboundEntry Needs(const char *member) const {
-        InboundEntry e = *this;
-        e.needs = member;
-        return e;
-    }
 };
 
 template <auto Reg>
@@ -63,9 +56,8 @@ struct Tap;
 // it receives and returns 0 where the callback type returns a result.
 template <class RegResult, class CbResult, class... A, RegResult (*Reg)(CbResult (*)(A...))>
 struct Tap<Reg> {
-    static constexpr std::size_t kArity = sizeof...(A);
     static inline const char *registration = nullptr;
-    static inline std::vector<const char *> names;
+    static inline std::vector<std::string> names;
 
     static CbResult Callback(A... a) {
         if (Delivery *d = CurrentDelivery()) {
@@ -82,15 +74,22 @@ struct Tap<Reg> {
     static std::vector<std::string> Types() { return {TypeName<A>()...}; }
 };
 
-template <auto Reg, class... N>
-InboundEntry In(const char *registration, N... names) {
-    static_assert(sizeof...(N) == Tap<Reg>::kArity, "one name per value of the callback");
-    Tap<Reg>::registration = registration;
-    Tap<Reg>::names = {names...};
-    return InboundEntry{registration, &Tap<Reg>::Install, {names...}, Tap<Reg>::Types(), nullptr};
-}
+// The blank-separated names of a catalogue row's callback values.
+std::vector<std::string> SplitNames(const char *names);
 
-#define APTOOL_IN(reg, ...) ::aptool::In<&reg>(#reg, ##__VA_ARGS__)
+// The entry of catalogue row I: its registration function, the names of its
+// callback's values and its required member, all from the row (the
+// catalogue checks that the names match the callback's values in number).
+template <std::size_t I>
+InboundEntry FromRow() {
+    constexpr const auto &row = aprot::catalogue::kRow<I>;
+    using T = Tap<row.reg>;
+    T::registration = row.registration;
+    T::names = SplitNames(row.values);
+    std::vector<const char *> names;
+    for (const std::string &n : T::names) names.push_back(n.c_str());
+    return InboundEntry{row.registration, &T::Install, names, T::Types(), row.required};
+}
 
 // ---- outbound -------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "OutOfMemory.h"
+#include "Slots.h"
 #include "Support.h"
 
 namespace guidetest {
@@ -16,18 +17,7 @@ namespace guidetest {
 // Every guidance slot back to empty, so that no test depends on another's
 // registrations.
 inline void ResetGuideCallbacks() {
-    AProtocolDestSetRcvCbReg(nullptr);
-    AProtocolGoHomeRcvCbReg(nullptr);
-    AProtocolGoOfficeRcvCbReg(nullptr);
-    AProtocolPoiInfoRcvCbReg(nullptr);
-    AProtocolHomeCompanySettingRcvCbReg(nullptr);
-    AProtocolPoiLabelRcvCbReg(nullptr);
-    AProtocolRoutePreferSetRcvCbReg(nullptr);
-    AProtocolTBTRcvCbReg(nullptr);
-    AProtocolGuidRemainRcvCbReg(nullptr);
-    AProtocolNaviStatRcvCbReg(nullptr);
-    AProtocolLastMileInfoRcvCbReg(nullptr);
-    AProtocolParkPayInfoRcvCbReg(nullptr);
+    slots::EmptyPlain([](const aprot::catalogue::Inbound &row) { return row.decoder == aprot::catalogue::Decoder::Guide; });
 }
 
 // A log fixture that starts and ends with every guidance slot empty.

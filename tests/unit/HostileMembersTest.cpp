@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "HostileSupport.h"
+#include "Slots.h"
 #include "Support.h"
 #include "common/Catalogue.h"
 
@@ -259,50 +260,7 @@ bool RefusesNull(int id) {
     return false;
 }
 
-void ResetCallbacks() {
-    AProtocolUUIDReqCbReg(nullptr);
-    AProtocolSysTimeReqResponseCbReg(nullptr);
-    AProtocolNetworkSetResponseCbReg(nullptr);
-    AProtocolAutoVersionRcvReg(nullptr);
-    AProtocolGPSTimeRcvCbReg(nullptr);
-    AProtocolNemaRcvReg(nullptr);
-    AProtocolSatlliteInfoRcvReg(nullptr);
-    AProtocolDrInfoRcvReg(nullptr);
-    AProtocolGPsValidTimeRcvReg(nullptr);
-    AProtocolSpeedRcvReg(nullptr);
-    AProtocolHeartBeatRcvCbReg(nullptr);
-    AProtocolResolutionChangeReqCbReg(nullptr);
-    AProtocolNaviOperateNotifyRcvCbReg(nullptr);
-    AProtocolNaviTextRcvCbReg(nullptr);
-    AProtocolMuteStateRcvCbReg(nullptr);
-    AProtocolNaviQuerySysVolumCbReg(nullptr);
-    AProtocolNaviVolumRcvCbReg(nullptr);
-    AProtocolNaviQueryAccountCbReg(nullptr);
-    AProtocolUnregRcvCbReg(nullptr);
-    AProtocolRcvAccountInfoCbReg(nullptr);
-    AProtocolLogoutRcvCbReg(nullptr);
-    AProtocolUnBindRcvCbReg(nullptr);
-    AProtocolRegisterRcvCbReg(nullptr);
-    AProtocolSearchResultRcvCbReg(nullptr);
-    AProtocolRouteSearchResultRcvCbReg(nullptr);
-    AProtocolCppInfoRcvCbReg(nullptr);
-    AProtocolOverViewSwitchRcvCbReg(nullptr);
-    AProtocolMapScaleStatusRcvCbReg(nullptr);
-    AProtocolCurCityNameRcvCbReg(nullptr);
-    AProtocolFavoriteRcvCbReg(nullptr);
-    AProtocolDestSetRcvCbReg(nullptr);
-    AProtocolGoHomeRcvCbReg(nullptr);
-    AProtocolGoOfficeRcvCbReg(nullptr);
-    AProtocolPoiInfoRcvCbReg(nullptr);
-    AProtocolHomeCompanySettingRcvCbReg(nullptr);
-    AProtocolPoiLabelRcvCbReg(nullptr);
-    AProtocolRoutePreferSetRcvCbReg(nullptr);
-    AProtocolGuidRemainRcvCbReg(nullptr);
-    AProtocolNaviStatRcvCbReg(nullptr);
-    AProtocolTBTRcvCbReg(nullptr);
-    AProtocolLastMileInfoRcvCbReg(nullptr);
-    AProtocolParkPayInfoRcvCbReg(nullptr);
-}
+void ResetCallbacks() { slots::EmptyPlain(); }
 
 // ---- the members of every routed message ---------------------------------------
 
