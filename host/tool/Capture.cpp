@@ -72,6 +72,8 @@ Line Parse(std::string_view line) {
     } else if (rest.substr(0, 4) == "out ") {
         dir = Dir::Out;
         rest.remove_prefix(4);
+    } else if (!rest.empty() && rest[0] == ' ') {
+        return Bad("a timed record with more than one blank after its time");
     } else if (rest == "in" || rest == "out") {
         return Bad("a timed record without a text after its direction");
     } else {

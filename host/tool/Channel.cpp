@@ -328,6 +328,19 @@ LineReader::Got LineReader::Next(std::string &line) {
     return Got::None;
 }
 
+LineReader::Got LineReader::Rest(std::string &line) {
+    const bool skipping = skipping_;
+    const std::size_t from = start_, to = used_;
+    start_ = used_ = scanned_ = 0;
+    skipping_ = false;
+    if (skipping || to == from) return Got::None;  // an over-long line was reported when it began
+    std::size_t end = to;
+    if (buf_[end - 1] == '\r') --end;
+    if (end - from > maxLine()) return Got::TooLong;
+    line.assign(buf_.data() + from, end - from);
+    return Got::Line;
+}
+
 // ---- lines out ------------------------------------------------------------
 
 void OutQueue::Push(std::string_view text) {

@@ -85,6 +85,10 @@ public:
     // Whether a line has begun and not ended (after the stream ended: a
     // lost tail).
     bool Unfinished() const { return skipping_ || used_ > start_; }
+    // After the stream ended: the unfinished line as a line of its own (a
+    // file's last line may lack its newline); None when there is none or
+    // it was over the limit (reported by Next). Empties the reader.
+    Got Rest(std::string &line);
     // Room for the longest line and its CR LF.
     std::size_t maxLine() const { return buf_.size() - 2; }
 

@@ -15,6 +15,11 @@ struct DecodeOptions {
     std::vector<std::string> files;  // none, or "-", for standard input
     int logLevel = 8;
     bool text = false;
+    bool follow = false;             // go on reading what is appended to the one FILE
+    std::size_t maxLine = 64 * 1024;
+    std::string ids;                 // --id LIST; empty: every identifier
+    std::string dir;                 // --dir in|out; empty: both
+    std::vector<std::string> handlers;
 };
 int RunDecode(const DecodeOptions &options);
 

@@ -1,7 +1,10 @@
-// aprotocol decode [FILE ...]: every line through AProtocolParase with every
-// callback registered; one output line per delivery, one line on standard
-// error for every text that reached no callback, and a summary at the end.
+// aprotocol decode [FILE ...]: every line of a capture decoded; one output
+// line per delivery or outbound text, one line on standard error for every
+// text that reached nothing, and a summary at the end.
+#include <fcntl.h>
 #include <json-c/json.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -13,7 +16,9 @@
 
 #include "Channel.h"
 #include "Commands.h"
+#include "Error.h"
 #include "LogSink.h"
+#include "Outbound.h"
 #include "Tables.h"
 #include "TextDecoder.h"
 #include "common/Catalogue.h"
@@ -21,6 +26,7 @@
 namespace aptool {
 
 namespace cat = aprot::catalogue;
+namespace ob = aptool::outbound;
 
 Delivery *&CurrentDelivery() {
     static Delivery *current = nullptr;
@@ -29,36 +35,13 @@ Delivery *&CurrentDelivery() {
 
 namespace {
 
-const char *SummaryWords(TextDecoder::Reason r) {
-    using R = TextDecoder::Reason;
-    switch (r) {
-        case R::TooLong: return "longer than the line limit";
-        case R::Cut: return "cut short by the end of the connection";
-        case R::NulByte: return "a NUL byte inside the text";
-        case R::NotJson: return "not JSON";
-        case R::NotObject: return "not a JSON object";
-        case R::NoId: return "no \"Id\"";
-        case R::NoHandler: return "no handler for the identifier";
-        case R::MissingMember: return "a member the message needs is missing";
-        case R::NoCallback: return "the handler called no callback";
-        case R::kCount: break;
-    }
-    return "";
-}
-
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
-const cat::Inbound *RowOf(int id) {
+const cat::Inbound *InboundRowOf(int id) {
     if (id == 0) return nullptr;  // the host-only rows carry 0
     for (const cat::Inbound &r : cat::kInbound)
         if (r.id == id) return &r;
     return nullptr;
-}
-
-const char *HandlerOf(const char *registration) {
-    for (const cat::Inbound &r : cat::kInbound)
-        if (std::strcmp(r.registration, registration) == 0) return r.handler;
-    return registration;
 }
 
 const InboundEntry *EntryOf(const char *registration) {
@@ -67,9 +50,24 @@ const InboundEntry *EntryOf(const char *registration) {
     return nullptr;
 }
 
+// A record's seconds as a JSON number: the digits as written, without
+// leading zeros (which JSON does not allow).
+std::string_view JsonClock(std::string_view clock) {
+    while (clock.size() > 1 && clock[0] == '0' && clock[1] != '.') clock.remove_prefix(1);
+    return clock;
+}
+
 }  // namespace
 
-TextDecoder::TextDecoder(bool text, bool showSource) : text_(text), showSource_(showSource) {
+// What a registration function's callback stands for: its handler, and the
+// identifier when the handler has only one (else 0: read from the text).
+struct TextDecoder::Row {
+    const char *handler = nullptr;
+    int id = 0;
+};
+
+TextDecoder::TextDecoder(bool text, bool showSource, Filter filter)
+    : text_(text), showSource_(showSource), filter_(std::move(filter)) {
     for (const InboundEntry &e : InboundTable()) e.install();
     AProtocolDebugCbReg(&TextDecoder::Hook);
     CurrentDelivery() = this;
@@ -80,30 +78,95 @@ TextDecoder::~TextDecoder() {
     AProtocolDebugCbReg(nullptr);
 }
 
-Out &TextDecoder::Begin(const char *registration) {
-    handler_ = HandlerOf(registration);
-    out_ = std::make_unique<Out>(text_ ? Out::Form::Text : Out::Form::Json);
-    Out &o = *out_;
-    if (text_) {
-        prefix_ = (showSource_ ? source_ + ":" : std::string()) + std::to_string(line_) + ": " + std::to_string(id_) +
-                  " " + handler_;
-        o.BeginBare();
-    } else {
-        o.BeginObject();
-        if (showSource_) {
-            o.Key("file");
-            o.Text(source_);
+const TextDecoder::Row &TextDecoder::RowOf(const char *registration) {
+    std::unique_ptr<Row> &r = rows_[registration];
+    if (!r) {
+        r = std::make_unique<Row>();
+        r->handler = registration;
+        int ids = 0;
+        for (const cat::Inbound &c : cat::kInbound) {
+            if (std::strcmp(c.registration, registration) != 0) continue;
+            r->handler = c.handler;
+            if (c.id != 0 && c.id != r->id) {
+                r->id = c.id;
+                ++ids;
+            }
         }
-        o.Key("line");
-        o.Int(line_);
-        o.Key("id");
-        o.Int(id_);
-        o.Key("handler");
-        o.Text(handler_);
-        o.Key("values");
-        o.BeginObject();
+        if (ids != 1) r->id = 0;
     }
-    return o;
+    return *r;
+}
+
+bool TextDecoder::Shown(int id, const char *name) const {
+    if (!filter_.ids.Empty() && !filter_.ids.Contains(id)) return false;
+    if (filter_.names.empty()) return true;
+    for (const std::string &n : filter_.names)
+        if (name && n == name) return true;
+    return false;
+}
+
+void TextDecoder::Head(Out &o, const char *name, const std::string &kind) {
+    const bool timed = !stamp_.clock.empty();
+    if (text_) {
+        prefix_ = (showSource_ ? source_ + ":" : std::string()) + std::to_string(line_) + ": ";
+        if (timed) {
+            prefix_ += JsonClock(stamp_.clock);
+            prefix_ += " ";
+            prefix_ += capture::DirName(stamp_.dir);
+            prefix_ += " ";
+        }
+        prefix_ += std::to_string(id_) + " " + name;
+        o.BeginBare();
+        return;
+    }
+    o.BeginObject();
+    if (showSource_) {
+        o.Key("file");
+        o.Text(source_);
+    }
+    o.Key("line");
+    o.Int(line_);
+    if (timed) {
+        // the seconds as written: a double would round the ninth decimal
+        o.Key("time");
+        o.Number(JsonClock(stamp_.clock));
+        o.Key("dir");
+        o.Text(std::string_view(capture::DirName(stamp_.dir)));
+    }
+    o.Key("id");
+    o.Int(id_);
+    o.Key(kind);
+    o.Text(name, std::strlen(name));
+    o.Key(kind == "handler" ? "values" : "members");
+    o.BeginObject();
+}
+
+Out &TextDecoder::Begin(const char *registration) {
+    const Row &row = RowOf(registration);
+    handler_ = row.handler;
+    if (row.id != 0) {
+        id_ = row.id;
+    } else if (id_ == 0 && current_ != nullptr) {
+        // a handler of several identifiers: the text says which
+        json_object *root = json_tokener_parse(current_);
+        json_object *idv = nullptr;
+        if (root && json_object_is_type(root, json_type_object) && json_object_object_get_ex(root, "Id", &idv))
+            id_ = json_object_get_int(idv);
+        json_object_put(root);
+    }
+    showThis_ = Shown(id_, handler_);
+    out_ = std::make_unique<Out>(text_ ? Out::Form::Text : Out::Form::Json);
+    Head(*out_, handler_, "handler");
+    return *out_;
+}
+
+void TextDecoder::Print(const Out &o) {
+    std::string line = prefix_;
+    if (text_ && !o.str().empty()) line += ' ';
+    line += o.str();
+    line += '\n';
+    if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size()) channel::EndIfOutputClosed(errno);
+    prefix_.clear();
 }
 
 void TextDecoder::End() {
@@ -114,106 +177,198 @@ void TextDecoder::End() {
         o.EndObject();
         o.EndObject();
     }
-    std::string line = prefix_;
-    if (text_ && !o.str().empty()) line += ' ';
-    line += o.str();
-    line += '\n';
-    if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size()) channel::EndIfOutputClosed(errno);
-    prefix_.clear();
-    ++delivered_[handler_];
     ++deliveriesThisLine_;
+    if (!showThis_) return;
+    Print(o);
+    ++delivered_[handler_];
+    ++shownThisLine_;
 }
 
 void TextDecoder::Hook(const char *) { ++hookCalls_; }
 
-void TextDecoder::Dropped(Reason r, const std::string &why, const std::string &source, long line) {
+void TextDecoder::Drop(Reason r, const std::string &why) {
+    // a drop the filters can place (its identifier is known) and do not ask for
+    const cat::Inbound *in = stamp_.dir == capture::Dir::In ? InboundRowOf(id_) : nullptr;
+    const ob::Message *out = stamp_.dir == capture::Dir::Out ? ob::ById(id_) : nullptr;
+    if (id_ != 0 && !Shown(id_, in ? in->handler : out ? out->builder : nullptr)) {
+        ++filteredLines_;
+        ++filteredBy_[!filter_.ids.Empty() && !filter_.ids.Contains(id_) ? 1 : 2];
+        return;
+    }
     ++dropped_[static_cast<int>(r)];
     std::fflush(stdout);
-    std::fprintf(stderr, "%s:%ld: dropped: %s\n", source.c_str(), line, why.c_str());
+    std::fprintf(stderr, "%s:%ld: dropped: %s\n", source_.c_str(), line_, why.c_str());
 }
 
-TextDecoder::Result TextDecoder::OneText(const char *text, std::size_t len, const std::string &source, long line) {
+void TextDecoder::Dropped(Reason r, const std::string &why, const std::string &source, long line) {
     ++read_;
     source_ = source;
     line_ = line;
-    if (std::memchr(text, '\0', len) != nullptr) {
-        // The library takes a C string: it would read only the part before
-        // the NUL, which is not the text that came.
-        id_ = 0;
-        Dropped(Reason::NulByte, "a NUL byte inside the text, at byte " +
-                                     std::to_string(std::strlen(text) + 1) + " of " + std::to_string(len),
-                source, line);
-        return {};
+    id_ = 0;
+    Drop(r, why);
+}
+
+TextDecoder::Result TextDecoder::Inbound(const char *text, std::size_t len) {
+    (void)len;
+    // The library's parse is the only one of a text that reaches a callback:
+    // the identifier comes from the handler's row. A text that reaches none
+    // is read again to tell why.
+    deliveriesThisLine_ = 0;
+    shownThisLine_ = 0;
+    hookCalls_ = 0;
+    current_ = text;
+    AProtocolParase(text);
+    current_ = nullptr;
+    if (deliveriesThisLine_ != 0) {
+        if (shownThisLine_ != 0) {
+            ++deliveredLines_;
+        } else {
+            ++filteredLines_;
+            ++filteredBy_[!filter_.ids.Empty() && !filter_.ids.Contains(id_) ? 1 : 2];
+        }
+        return {id_, deliveriesThisLine_};
     }
-    // The tool's own reading of the text, to know the identifier of a
-    // delivery and to tell why a text reached no callback. It parses
-    // as the dispatcher does.
+
     json_tokener_error err = json_tokener_success;
     json_object *root = json_tokener_parse_verbose(text, &err);
     json_object *idv = nullptr;
     const bool isObject = root && json_object_is_type(root, json_type_object);
     const bool hasId = isObject && json_object_object_get_ex(root, "Id", &idv) && idv != nullptr;
     id_ = hasId ? json_object_get_int(idv) : 0;
-
-    deliveriesThisLine_ = 0;
-    hookCalls_ = 0;
-    AProtocolParase(text);
-
-    if (deliveriesThisLine_ == 0) {
-        std::string why;
-        Reason r;
-        if (root == nullptr && err == json_tokener_success) {
-            // json-c gives NULL for the text "null" as well
-            r = Reason::NotObject;
-            why = "not a JSON object but null";
-        } else if (root == nullptr && std::strncmp(text, kByteOrderMark, 3) == 0) {
-            r = Reason::NotJson;
-            why = "not JSON: the line starts with a UTF-8 byte-order mark (EF BB BF), which JSON texts do not carry; "
-                  "save the capture without it";
-        } else if (root == nullptr) {
-            r = Reason::NotJson;
-            why = std::string("not JSON (json-c: ") + json_tokener_error_desc(err) + ")";
-        } else if (!isObject) {
-            r = Reason::NotObject;
-            why = std::string("not a JSON object but ") + JsonTypeWords(json_object_get_type(root));
-        } else if (!hasId) {
-            r = Reason::NoId;
-            why = json_object_object_get_ex(root, "Id", nullptr) ? "its \"Id\" is null" : "no \"Id\" member";
-        } else if (const cat::Inbound *row = RowOf(id_)) {
-            const InboundEntry *e = EntryOf(row->registration);
-            json_object *m = nullptr;
-            if (e && e->needs && !(json_object_object_get_ex(root, e->needs, &m) && m != nullptr)) {
-                r = Reason::MissingMember;
-                why = "message " + std::to_string(id_) + " needs the member \"" + e->needs + "\", which is " +
-                      (json_object_object_get_ex(root, e->needs, nullptr) ? "null" : "missing");
-            } else {
-                r = Reason::NoCallback;
-                why = std::string(row->handler) + " called no callback" +
-                      (e ? "" : " (the tool has no callback for " + std::string(row->registration) + " yet)");
-            }
+    std::string why;
+    Reason r;
+    if (root == nullptr && err == json_tokener_success) {
+        // json-c gives NULL for the text "null" as well
+        r = Reason::NotObject;
+        why = "not a JSON object but null";
+    } else if (root == nullptr && std::strncmp(text, kByteOrderMark, 3) == 0) {
+        r = Reason::NotJson;
+        why = "not JSON: the line starts with a UTF-8 byte-order mark (EF BB BF), which JSON texts do not carry; "
+              "save the capture without it";
+    } else if (root == nullptr) {
+        r = Reason::NotJson;
+        why = std::string("not JSON (json-c: ") + json_tokener_error_desc(err) + ")";
+    } else if (!isObject) {
+        r = Reason::NotObject;
+        why = std::string("not a JSON object but ") + JsonTypeWords(json_object_get_type(root));
+    } else if (!hasId) {
+        r = Reason::NoId;
+        why = json_object_object_get_ex(root, "Id", nullptr) ? "its \"Id\" is null" : "no \"Id\" member";
+    } else if (const cat::Inbound *row = InboundRowOf(id_)) {
+        const InboundEntry *e = EntryOf(row->registration);
+        json_object *m = nullptr;
+        if (e && e->needs && !(json_object_object_get_ex(root, e->needs, &m) && m != nullptr)) {
+            r = Reason::MissingMember;
+            why = "message " + std::to_string(id_) + " needs the member \"" + e->needs + "\", which is " +
+                  (json_object_object_get_ex(root, e->needs, nullptr) ? "null" : "missing");
         } else {
-            r = Reason::NoHandler;
-            why = "no handler for the identifier " + std::to_string(id_);
-            if (id_ >= 40000 && id_ <= 40999) why += " (an outbound identifier)";
+            r = Reason::NoCallback;
+            why = std::string(row->handler) + " called no callback" +
+                  (e ? "" : " (the tool has no callback for " + std::string(row->registration) + " yet)");
         }
-        if (r == Reason::NoId || r == Reason::NotJson || r == Reason::NotObject) {
-            // the dispatcher shows only routed texts to the debug hook
-            if (hookCalls_ != 0) why += " (yet the debug hook saw it)";
-        }
-        Dropped(r, why, source, line);
     } else {
-        ++deliveredLines_;
+        r = Reason::NoHandler;
+        why = "no handler for the identifier " + std::to_string(id_);
+        if (id_ >= 40000 && id_ <= 40999) why += " (an outbound identifier)";
+    }
+    if (r == Reason::NoId || r == Reason::NotJson || r == Reason::NotObject) {
+        // the dispatcher shows only routed texts to the debug hook
+        if (hookCalls_ != 0) why += " (yet the debug hook saw it)";
     }
     json_object_put(root);
-    return {id_, deliveriesThisLine_};
+    Drop(r, why);
+    return {id_, 0};
+}
+
+TextDecoder::Result TextDecoder::Outbound(const char *text, std::size_t len) {
+    json_object *root = nullptr;
+    const ob::Verdict v = ob::CheckText(text, len, &root);
+    id_ = v.id;
+    if (!v.ok) {
+        json_object_put(root);
+        Drop(v.reason, v.why);
+        return {id_, 0};
+    }
+    if (!Shown(id_, v.message->builder)) {
+        json_object_put(root);
+        ++filteredLines_;
+        ++filteredBy_[!filter_.ids.Empty() && !filter_.ids.Contains(id_) ? 1 : 2];
+        return {id_, 0};
+    }
+    Out o(text_ ? Out::Form::Text : Out::Form::Json);
+    Head(o, v.message->builder, "builder");
+    json_object_object_foreach(root, key, val) {
+        if (std::strcmp(key, "Id") == 0) continue;
+        o.Key(key);
+        switch (json_object_get_type(val)) {
+            case json_type_int: o.Int(json_object_get_int64(val)); break;
+            case json_type_double: o.Real(json_object_get_double(val)); break;
+            default: o.Text(json_object_get_string(val), static_cast<std::size_t>(json_object_get_string_len(val)));
+        }
+    }
+    if (text_) {
+        o.EndBare();
+    } else {
+        o.EndObject();
+        o.EndObject();
+    }
+    json_object_put(root);
+    Print(o);
+    ++delivered_[v.message->builder];
+    ++deliveredLines_;
+    return {id_, 1};
+}
+
+TextDecoder::Result TextDecoder::OneText(const char *text, std::size_t len, const std::string &source, long line,
+                                         const Stamp &stamp) {
+    ++read_;
+    source_ = source;
+    line_ = line;
+    stamp_ = stamp;
+    id_ = 0;
+    const bool out = stamp.dir == capture::Dir::Out;
+    if (!(out ? filter_.out : filter_.in)) {
+        ++filteredLines_;
+        ++filteredBy_[0];
+        return {};
+    }
+    if (std::memchr(text, '\0', len) != nullptr) {
+        // The library takes a C string: it would read only the part before
+        // the NUL, which is not the text that came.
+        Drop(Reason::NulByte, "a NUL byte inside the text, at byte " + std::to_string(std::strlen(text) + 1) +
+                                  " of " + std::to_string(len));
+        return {};
+    }
+    return out ? Outbound(text, len) : Inbound(text, len);
+}
+
+TextDecoder::Result TextDecoder::OneLine(const char *line, std::size_t len, const std::string &source, long lineNo) {
+    const capture::Line l = capture::Parse(std::string_view(line, len));
+    switch (l.kind) {
+        case capture::Line::Kind::Skip: return {};
+        case capture::Line::Kind::Malformed:
+            ++read_;
+            source_ = source;
+            line_ = lineNo;
+            stamp_ = {};
+            id_ = 0;
+            Drop(Reason::Malformed, l.why);
+            return {};
+        case capture::Line::Kind::Untimed: return OneText(l.text.data(), l.text.size(), source, lineNo);
+        case capture::Line::Kind::Timed: return OneText(l.text.data(), l.text.size(), source, lineNo, {l.clock, l.dir});
+    }
+    return {};
 }
 
 void TextDecoder::Summary() const {
     long dropped = 0;
     for (long d : dropped_) dropped += d;
-    std::fprintf(stderr, "aprotocol: %ld message%s read, %ld delivered, %ld dropped\n", read_, read_ == 1 ? "" : "s",
-                 deliveredLines_, dropped);
-    // handlers in catalogue order, each once
+    std::string filtered;
+    if (filteredLines_ != 0 || !filter_.ids.Empty() || !filter_.names.empty() || !filter_.in || !filter_.out)
+        filtered = ", " + std::to_string(filteredLines_) + " filtered out";
+    std::fprintf(stderr, "aprotocol: %ld message%s read, %ld delivered, %ld dropped%s\n", read_, read_ == 1 ? "" : "s",
+                 deliveredLines_, dropped, filtered.c_str());
+    // handlers, then builders, in catalogue order, each once
     for (std::size_t i = 0; i < std::size(cat::kInbound); ++i) {
         const char *h = cat::kInbound[i].handler;
         bool seen = false;
@@ -221,67 +376,142 @@ void TextDecoder::Summary() const {
         auto it = delivered_.find(h);
         if (!seen && it != delivered_.end()) std::fprintf(stderr, "  delivered %6ld  %s\n", it->second, h);
     }
+    for (std::size_t i = 0; i < std::size(cat::kOutbound); ++i) {
+        const char *b = cat::kOutbound[i].builder;
+        bool seen = false;
+        for (std::size_t j = 0; j < i; ++j) seen = seen || std::strcmp(cat::kOutbound[j].builder, b) == 0;
+        auto it = delivered_.find(b);
+        if (!seen && it != delivered_.end()) std::fprintf(stderr, "  delivered %6ld  %s\n", it->second, b);
+    }
     for (int r = 0; r < static_cast<int>(Reason::kCount); ++r)
         if (dropped_[r])
-            std::fprintf(stderr, "  dropped   %6ld  %s\n", dropped_[r], SummaryWords(static_cast<Reason>(r)));
+            std::fprintf(stderr, "  dropped   %6ld  %s\n", dropped_[r], ReasonWords(static_cast<Reason>(r)));
+    std::string names;
+    for (const std::string &n : filter_.names) names += (names.empty() ? "" : ",") + n;
+    const std::string by[3] = {std::string("the other direction (--dir ") + (filter_.in ? "in" : "out") + ")",
+                               "identifiers not in --id " + filter_.ids.Describe(),
+                               "other handlers and builders than --handler " + names};
+    for (int f = 0; f < 3; ++f)
+        if (filteredBy_[f]) std::fprintf(stderr, "  filtered  %6ld  %s\n", filteredBy_[f], by[f].c_str());
 }
 
 namespace {
 
-// Returns false when reading failed part way. A stop signal ends it
-// early, which is no failure.
-bool ReadStream(TextDecoder &d, std::FILE *in, const std::string &name, const channel::StopSignals &signals) {
+enum class Ended { Done, Failed, Stopped };
+
+// Everything written so far reaches the reader; a reader gone ends the
+// process quietly.
+void Flush() {
+    if (std::fflush(stdout) != 0) channel::EndIfOutputClosed(errno);
+}
+
+// Reads one input to its end (or, following it, until a stop signal): every
+// line to the decoder. Live inputs (a pipe, a terminal, a followed file) get
+// each output line flushed as soon as its input line is decoded; a regular
+// file's output stays buffered.
+Ended ReadInput(TextDecoder &d, int fd, const std::string &name, const DecodeOptions &options,
+                const channel::StopSignals &signals) {
+    struct stat st{};
+    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const bool live = options.follow || !regular;
+    channel::LineReader in(options.maxLine);
+    std::string text;
     long line = 0;
-    char *buf = nullptr;
-    std::size_t cap = 0;
-    ssize_t n;
-    while (!signals.Stopped() && (n = getline(&buf, &cap, in)) >= 0) {
+    std::vector<pollfd> none;
+    auto take = [&](channel::LineReader::Got got) {
         ++line;
-        std::size_t len = static_cast<std::size_t>(n);
-        while (len > 0 && (buf[len - 1] == '\n' || buf[len - 1] == '\r')) --len;
-        buf[len] = '\0';
-        std::size_t first = 0;
-        while (first < len && (buf[first] == ' ' || buf[first] == '\t')) ++first;
-        if (first == len || buf[first] == '#') continue;
-        d.OneText(buf, len, name, line);
+        if (got == channel::LineReader::Got::TooLong)
+            d.Dropped(Reason::TooLong, "longer than " + std::to_string(in.maxLine()) + " bytes (--max-line)", name,
+                      line);
+        else
+            d.OneLine(text.c_str(), text.size(), name, line);
+    };
+    for (;;) {
+        if (!regular) {
+            // waits here rather than in read(2), so that a stop signal ends the wait
+            std::vector<pollfd> fds{{fd, POLLIN, 0}};
+            signals.Poll(fds, -1);
+        }
+        if (signals.Stopped()) break;
+        const ssize_t n = in.Read(fd);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+        if (n < 0) {
+            Flush();
+            std::fprintf(stderr, "aprotocol: cannot read %s: %s\n", name.c_str(), std::strerror(errno));
+            return Ended::Failed;
+        }
+        if (n == 0 && !options.follow) break;
+        for (channel::LineReader::Got got; (got = in.Next(text)) != channel::LineReader::Got::None;) {
+            take(got);
+            if (live) Flush();
+        }
+        if (n == 0) {
+            // following: what is appended, as tail -f; a file cut shorter is
+            // read again from its start
+            struct stat now{};
+            const off_t at = lseek(fd, 0, SEEK_CUR);
+            if (fstat(fd, &now) == 0 && at > now.st_size) {
+                Flush();
+                std::fprintf(stderr, "aprotocol: %s: file truncated, reading it from its start\n", name.c_str());
+                lseek(fd, 0, SEEK_SET);
+            }
+            signals.Poll(none, 0.1);
+            if (signals.Stopped()) break;
+        }
     }
-    const bool ok = signals.Stopped() || !std::ferror(in);
-    if (!ok) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "aprotocol: cannot read %s: %s\n", name.c_str(), std::strerror(errno));
-    }
-    std::free(buf);
-    return ok;
+    // a last line without its newline is a line all the same
+    const channel::LineReader::Got got = in.Rest(text);
+    if (got != channel::LineReader::Got::None) take(got);
+    Flush();
+    return signals.Stopped() ? Ended::Stopped : Ended::Done;
+}
+
+constexpr std::string_view kPrefix = "AProtocol";
+
+// A handler's or builder's name as the catalogue has it; throws for none.
+std::string CatalogueName(const std::string &name) {
+    const std::string full = name.compare(0, kPrefix.size(), kPrefix) == 0 ? name : std::string(kPrefix) + name;
+    for (const cat::Inbound &r : cat::kInbound)
+        if (full == r.handler) return full;
+    for (const cat::Outbound &r : cat::kOutbound)
+        if (full == r.builder) return full;
+    throw ToolError(kUsage, "no handler or builder is called \"" + name + "\" (aprotocol list shows them)");
 }
 
 int Run(const DecodeOptions &options) {
+    TextDecoder::Filter filter;
+    if (!options.ids.empty()) filter.ids = IdList::Parse(options.ids);
+    if (!options.dir.empty()) {
+        filter.in = options.dir == "in";
+        filter.out = options.dir == "out";
+        if (!filter.in && !filter.out) throw ToolError(kUsage, "--dir takes in or out, not \"" + options.dir + "\"");
+    }
+    for (const std::string &h : options.handlers) filter.names.push_back(CatalogueName(h));
+    if (options.follow && (options.files.size() != 1 || options.files[0] == "-"))
+        throw ToolError(kUsage, "--follow takes exactly one FILE (standard input is read live anyway)");
+
     int rc = kOk;
     {
         // Ctrl-C ends the reading, not the process: the summary still comes.
         const channel::StopSignals signals(false);
-        TextDecoder d(options.text, options.files.size() > 1);
+        TextDecoder d(options.text, options.files.size() > 1, std::move(filter));
         StderrLog log(options.logLevel);
-        if (options.files.empty()) {
-            if (!ReadStream(d, stdin, "<stdin>", signals)) rc = kInput;
-        } else {
-            for (const std::string &f : options.files) {
-                if (signals.Stopped()) break;
-                if (f == "-") {
-                    if (!ReadStream(d, stdin, "<stdin>", signals)) rc = kInput;
-                    continue;
-                }
-                std::FILE *in = std::fopen(f.c_str(), "rb");
-                if (in == nullptr) {
-                    std::fflush(stdout);
-                    std::fprintf(stderr, "aprotocol: cannot read %s: %s\n", f.c_str(), std::strerror(errno));
-                    rc = kInput;
-                    continue;
-                }
-                if (!ReadStream(d, in, f, signals)) rc = kInput;
-                std::fclose(in);
+        std::vector<std::string> files = options.files;
+        if (files.empty()) files.push_back("-");
+        for (const std::string &f : files) {
+            if (signals.Stopped()) break;
+            const bool stdinput = f == "-";
+            const int fd = stdinput ? 0 : ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                Flush();
+                std::fprintf(stderr, "aprotocol: cannot read %s: %s\n", f.c_str(), std::strerror(errno));
+                rc = kInput;
+                continue;
             }
+            if (ReadInput(d, fd, stdinput ? "<stdin>" : f, options, signals) == Ended::Failed) rc = kInput;
+            if (!stdinput) ::close(fd);
         }
-        std::fflush(stdout);
+        Flush();
         if (signals.Stopped()) std::fputs("aprotocol: interrupted\n", stderr);
         d.Summary();
         if (signals.Stopped()) return signals.Interrupted() ? kInterrupted : 128 + signals.Signal();

@@ -256,4 +256,9 @@ void Out::Word(std::string_view w) {
     }
 }
 
+void Out::Number(std::string_view digits) {
+    Value();
+    s_.append(digits.data(), digits.size());
+}
+
 }  // namespace aptool

@@ -44,6 +44,9 @@ public:
     void Bytes(const unsigned char *p, std::size_t n);
     // A word written as it is in the text form and as a JSON string in JSON.
     void Word(std::string_view w);
+    // A number already in JSON's form (digits, a point, digits), written as
+    // it is in both forms: a time kept to its last written decimal.
+    void Number(std::string_view digits);
 
     const std::string &str() const { return s_; }
 

@@ -98,6 +98,11 @@ struct ArgInfo {
     std::string type;   // as the help shows it
     bool nullable;      // may be left out, which passes NULL
     std::string detail; // a record's fields and defaults, for the help
+    // The argument at its defaults (0, an empty text, a record of defaults)
+    // and with every part set (1, "x", each field so): building with both
+    // shows every member a builder writes (Outbound.h).
+    std::string zero;
+    std::string filled;
 };
 
 struct OutboundEntry {
@@ -283,11 +288,59 @@ struct Builder<Fn> {
     }
 };
 
+// A record's fields all set, as a JSON object for its Arg: numbers 1, texts
+// "x"; fields the command line cannot set are left out.
+struct FillVisitor {
+    std::string s = "{";
+    template <class F>
+    void operator()(const char *name, const F &) {
+        std::string v = Sample<F>(true);
+        if (v.empty()) return;
+        if (s.size() > 1) s += ",";
+        s += std::string("\"") + name + "\":" + v;
+    }
+    template <class P, class N>
+    void Bytes(const char *, const P &, const char *, const N &) {}
+
+    // A value of T as the command line or a record's JSON takes it: its
+    // default, or set; empty for a type neither can set.
+    template <class T>
+    static std::string Sample(bool set) {
+        using U = std::remove_cv_t<std::remove_reference_t<T>>;
+        if constexpr (std::is_arithmetic_v<U> || std::is_enum_v<U>) {
+            return set ? "1" : "0";
+        } else if constexpr (std::is_same_v<U, std::string> || std::is_same_v<U, const char *> ||
+                             (std::is_array_v<U> && std::is_same_v<std::remove_cv_t<std::remove_extent_t<U>>, char>)) {
+            return set ? "\"x\"" : "\"\"";
+        } else {
+            return {};
+        }
+    }
+};
+
+template <class P>
+std::pair<std::string, std::string> ArgSamples() {
+    using U = std::remove_cv_t<std::remove_reference_t<P>>;
+    if constexpr (std::is_pointer_v<U> && IsRecord<std::remove_cv_t<std::remove_pointer_t<U>>>::value) {
+        std::remove_cv_t<std::remove_pointer_t<U>> r{};
+        FillVisitor fv;
+        VisitFields(r, fv);
+        return {"{}", fv.s + "}"};
+    } else if constexpr (std::is_same_v<U, const char *> || std::is_same_v<U, std::string>) {
+        return {"", "x"};  // the command line's texts are bare
+    } else {
+        return {FillVisitor::Sample<U>(false), FillVisitor::Sample<U>(true)};
+    }
+}
+
 template <class... P>
 std::vector<ArgInfo> ArgInfos(char *(*)(P...), const std::vector<std::pair<std::string, bool>> &specs) {
     std::vector<ArgInfo> v;
     std::size_t i = 0;
-    ((v.push_back(ArgInfo{specs[i].first, Arg<P>::Type(), specs[i].second, Arg<P>::Detail()}), ++i), ...);
+    ((v.push_back(ArgInfo{specs[i].first, Arg<P>::Type(), specs[i].second, Arg<P>::Detail(), ArgSamples<P>().first,
+                          ArgSamples<P>().second}),
+      ++i),
+     ...);
     (void)i;
     return v;
 }

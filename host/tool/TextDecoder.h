@@ -1,7 +1,9 @@
-// Inbound texts through AProtocolParase with every callback registered, each
-// delivery printed as one line on standard output, and one line on standard
-// error for every text that reached no callback, saying why. `decode` runs
-// it over files, `host` over the lines a peer sends.
+// Captured texts decoded: inbound texts through AProtocolParase with every
+// callback registered, each delivery printed as one line on standard output;
+// outbound texts checked against what their builders write and printed with
+// their members; one line on standard error for every text that reached
+// nothing, saying why. `decode` runs it over captures, `host` over the lines
+// a peer sends.
 #ifndef APROTOCOL_TOOL_TEXTDECODER_H
 #define APROTOCOL_TOOL_TEXTDECODER_H
 
@@ -9,52 +11,95 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "Capture.h"
+#include "IdList.h"
+#include "Reasons.h"
 #include "Tables.h"
 
 namespace aptool {
 
+// Which lines are shown; the others are counted as filtered out.
+struct DecodeFilter {
+    IdList ids;                      // empty: every identifier
+    bool in = true, out = true;      // directions
+    std::vector<std::string> names;  // handlers or builders, as the catalogue names them; empty: all
+};
+
+// Where a text comes from in a timed capture: the record's time as
+// written (empty for an untimed line) and its direction.
+struct TextStamp {
+    std::string_view clock;
+    capture::Dir dir = capture::Dir::In;
+};
+
 class TextDecoder : public Delivery {
 public:
-    // Why a text reached no callback, in the order the summary lists them.
-    enum class Reason { TooLong, Cut, NulByte, NotJson, NotObject, NoId, NoHandler, MissingMember, NoCallback, kCount };
+    // Why a text reached nothing (Reasons.h: one set for every command).
+    using Reason = aptool::Reason;
+    using Filter = DecodeFilter;
+    using Stamp = TextStamp;
 
     // Registers every callback and the debug hook while it lives. `text`:
     // the compact form; `showSource`: each delivery names its source.
-    TextDecoder(bool text, bool showSource);
+    TextDecoder(bool text, bool showSource, Filter filter = {});
     ~TextDecoder() override;
     TextDecoder(const TextDecoder &) = delete;
     TextDecoder &operator=(const TextDecoder &) = delete;
 
     struct Result {
         int id = 0;          // the text's "Id" as the dispatcher reads it, 0 without one
-        int deliveries = 0;  // callback calls
+        int deliveries = 0;  // callback calls, or 1 for an outbound text shown
     };
-    // One text of `len` bytes, line `line` of `source`.
-    Result OneText(const char *text, std::size_t len, const std::string &source, long line);
-    // A line that never became a text (the channel's line limit): counted
-    // and reported like a dropped text.
+    // One text of `len` bytes (NUL-terminated at text[len]), line `line` of
+    // `source`.
+    Result OneText(const char *text, std::size_t len, const std::string &source, long line, const Stamp &stamp = {});
+    // One line of a capture (without its newline, NUL-terminated at
+    // line[len]): blank and comment lines are skipped, records and untimed
+    // texts decoded, malformed records dropped.
+    Result OneLine(const char *line, std::size_t len, const std::string &source, long lineNo);
+    // A line that never became a text (the line limit, a cut): counted as
+    // read and dropped, and reported.
     void Dropped(Reason r, const std::string &why, const std::string &source, long line);
-    // Messages read, deliveries per handler, drops per reason; on stderr.
+    // Lines read, delivered, dropped and filtered out (they add up), then
+    // deliveries per handler and builder, drops per reason; on stderr.
     void Summary() const;
 
     Out &Begin(const char *registration) override;
     void End() override;
 
 private:
+    struct Row;
     static void Hook(const char *);
+    const Row &RowOf(const char *registration);
+    Result Inbound(const char *text, std::size_t len);
+    Result Outbound(const char *text, std::size_t len);
+    void Drop(Reason r, const std::string &why);
+    void Print(const Out &o);
+    void Head(Out &o, const char *name, const std::string &kind);
+    bool Shown(int id, const char *name) const;
 
     const bool text_;
     const bool showSource_;
+    const Filter filter_;
     std::string source_;
     long line_ = 0;
+    Stamp stamp_;
+    const char *current_ = nullptr;  // the text AProtocolParase is reading
     int id_ = 0;
     std::unique_ptr<Out> out_;
     std::string prefix_;
-    std::string handler_;
+    const char *handler_ = nullptr;
+    bool showThis_ = true;
+    std::map<const char *, std::unique_ptr<Row>> rows_;
     long read_ = 0;
     long deliveredLines_ = 0;
+    long filteredLines_ = 0;
+    long filteredBy_[3] = {};  // direction, identifier, name
     int deliveriesThisLine_ = 0;
+    int shownThisLine_ = 0;
     std::map<std::string, long> delivered_;
     long dropped_[static_cast<int>(Reason::kCount)] = {};
     static inline int hookCalls_ = 0;

@@ -25,7 +25,7 @@ expect_line host.err '<peer>:2: dropped: longer than 1024 bytes (--max-line)'
 expect_match host.err '^<peer>:3: dropped: not JSON \(json-c: .*\)$'
 expect_line host.err '<peer>:5: dropped: the peer closed the connection inside this line'
 expect_line host.err 'aprotocol host: the peer closed the connection'
-expect_line host.err 'aprotocol: 3 messages read, 2 delivered, 3 dropped'
+expect_line host.err 'aprotocol: 5 messages read, 2 delivered, 3 dropped'
 expect_no_match host.err 'sent'
 
 # The same through a scenario: a go-home answer that is not JSON, the sound
