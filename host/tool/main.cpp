@@ -54,7 +54,8 @@ int main(int argc, char **argv) {
 
     DecodeOptions decode;
     CLI::App *dec = app.add_subcommand(
-        "decode", "Decode inbound texts, one per line (blank lines and lines starting with # are skipped).");
+        "decode", "Decode a capture: untimed inbound texts and timed records of both directions, one per line "
+                  "(blank lines and lines starting with # are skipped).");
     dec->add_option("FILE", decode.files, "Files to read; none, or -, reads standard input.");
     AddLogOptions(dec, decode.logLevel);
     dec->add_flag("--text", decode.text, "Compact human-readable lines instead of JSON lines (default: JSON lines).");
@@ -62,11 +63,11 @@ int main(int argc, char **argv) {
                   "Go on reading what is appended to FILE, as tail -f does, until interrupted (exit status 130).");
     dec->add_option("--max-line", decode.maxLine, "Longest line in bytes (default 65536); longer ones are dropped.")
         ->check(CLI::Range(std::size_t{16}, std::size_t{64} * 1024 * 1024));
-    dec->add_option("--id", decode.ids, "Only these identifiers: a list of identifiers and ranges, 30409,30600-30699.");
-    dec->add_option("--dir", decode.dir, "Only the texts of one direction: in (received) or out (sent).");
+    dec->add_option("--id", decode.ids, "Only these identifiers: a list of identifiers and ranges, 30409,30600-30699 (default: all).");
+    dec->add_option("--dir", decode.dir, "Only the texts of one direction: in (received) or out (sent) (default: both).");
     dec->add_option("--handler", decode.handlers,
                     "Only the deliveries of this handler, or the texts of this builder (repeatable; with or without "
-                    "the AProtocol prefix).")
+                    "the AProtocol prefix; default: all).")
         ->allow_extra_args(false);
 
     int buildLogLevel = 8;
