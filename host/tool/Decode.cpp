@@ -15,6 +15,7 @@
 #include <string>
 
 #include "Channel.h"
+#include "Colour.h"
 #include "Commands.h"
 #include "Error.h"
 #include "LogSink.h"
@@ -115,7 +116,7 @@ void TextDecoder::Head(Out &o, const char *name, const std::string &kind) {
             prefix_ += capture::DirName(stamp_.dir);
             prefix_ += " ";
         }
-        prefix_ += std::to_string(id_) + " " + name;
+        prefix_ += Painted(stdout, Paint::Id, std::to_string(id_)) + " " + name;
         o.BeginBare();
         return;
     }
@@ -197,7 +198,8 @@ void TextDecoder::Drop(Reason r, const std::string &why) {
     }
     ++dropped_[static_cast<int>(r)];
     std::fflush(stdout);
-    std::fprintf(stderr, "%s:%ld: dropped: %s\n", source_.c_str(), line_, why.c_str());
+    std::fprintf(stderr, "%s:%ld: %s %s\n", source_.c_str(), line_, Painted(stderr, Paint::Drop, "dropped:").c_str(),
+                 why.c_str());
 }
 
 void TextDecoder::Dropped(Reason r, const std::string &why, const std::string &source, long line) {
@@ -385,7 +387,8 @@ void TextDecoder::Summary() const {
     }
     for (int r = 0; r < static_cast<int>(Reason::kCount); ++r)
         if (dropped_[r])
-            std::fprintf(stderr, "  dropped   %6ld  %s\n", dropped_[r], ReasonWords(static_cast<Reason>(r)));
+            std::fprintf(stderr, "  %s   %6ld  %s\n", Painted(stderr, Paint::Drop, "dropped").c_str(), dropped_[r],
+                         ReasonWords(static_cast<Reason>(r)));
     std::string names;
     for (const std::string &n : filter_.names) names += (names.empty() ? "" : ",") + n;
     const std::string by[3] = {std::string("the other direction (--dir ") + (filter_.in ? "in" : "out") + ")",

@@ -1,5 +1,7 @@
 #include "LogSink.h"
 
+#include "Colour.h"
+
 #include <cstdio>
 #include <string>
 
@@ -30,7 +32,11 @@ void StderrLog::Write(int level, const char *file, int line, const char *text) {
     }
     // keep the log line after the deliveries already printed
     std::fflush(stdout);
-    std::fprintf(stderr, "[%d] %s:%d %s\n", level, file ? file : "?", line, s.c_str());
+    // failures (level 8) stand out; the level and place of the rest are faint
+    const std::string tag = "[" + std::to_string(level) + "]";
+    const std::string where = std::string(file ? file : "?") + ":" + std::to_string(line);
+    std::fprintf(stderr, "%s %s %s\n", Painted(stderr, level >= 8 ? Paint::Failure : Paint::Faint, tag).c_str(),
+                 Painted(stderr, Paint::Faint, where).c_str(), s.c_str());
 }
 
 }  // namespace aptool

@@ -5,9 +5,11 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "Colour.h"
 #include "Commands.h"
 #include "Error.h"
 
@@ -49,6 +51,11 @@ int main(int argc, char **argv) {
     app.name("aprotocol");
     app.set_version_flag("--version", std::string("aprotocol ") + APROTOCOL_TOOL_VERSION);
     app.require_subcommand(1);
+    std::string colour = "auto";
+    app.add_option("--color", colour,
+                   "Colour identifiers, drops and failures: auto (on a terminal, unless NO_COLOR is set), always "
+                   "or never (default auto).")
+        ->check(CLI::IsMember({"auto", "always", "never"}));
     app.footer(
         "Exit status: 0 done, 1 an input problem (a file, a value, a refused message), 2 a usage error.");
 
@@ -151,8 +158,12 @@ int main(int argc, char **argv) {
 
     // Before parsing, so that a mistyped command or option is named instead
     // of "A subcommand is required".
-    if (argc >= 2) {
-        const std::string first = argv[1];
+    // The global options before it are skipped.
+    int firstArg = 1;
+    while (firstArg < argc && std::strncmp(argv[firstArg], "--color", 7) == 0)
+        firstArg += std::strcmp(argv[firstArg], "--color") == 0 ? 2 : 1;
+    if (firstArg < argc) {
+        const std::string first = argv[firstArg];
         bool known = first == "-h" || first == "--help" || first == "--help-all" || first == "--version";
         for (const CLI::App *sub : app.get_subcommands([](CLI::App *) { return true; }))
             known = known || sub->get_name() == first;
@@ -176,6 +187,8 @@ int main(int argc, char **argv) {
         return kUsage;
     }
 
+    SetColourMode(colour == "always" ? ColourMode::Always : colour == "never" ? ColourMode::Never : ColourMode::Auto);
+
     try {
         if (dec->parsed()) return RunDecode(decode);
         if (bld->parsed()) {
@@ -198,11 +211,11 @@ int main(int argc, char **argv) {
                                         : ListForm::Plain);
     } catch (const ToolError &e) {
         std::fflush(stdout);
-        std::fprintf(stderr, "aprotocol: %s\n", e.what());
+        std::fprintf(stderr, "%s\n", Painted(stderr, Paint::Failure, std::string("aprotocol: ") + e.what()).c_str());
         return e.code();
     } catch (const std::exception &e) {
         std::fflush(stdout);
-        std::fprintf(stderr, "aprotocol: %s\n", e.what());
+        std::fprintf(stderr, "%s\n", Painted(stderr, Paint::Failure, std::string("aprotocol: ") + e.what()).c_str());
         return kInput;
     }
     return kUsage;
