@@ -282,11 +282,11 @@ char *BuildSelected(const OutboundEntry &e, std::vector<std::string> values, int
     throw ToolError(kInput, "no " + sel + " tried builds " + std::to_string(wanted) + help);
 }
 
-void PrintSelectors(const OutboundEntry &e) {
+void PrintSelectors(const OutboundEntry &e, std::FILE *to) {
     const std::map<int, std::vector<std::string>> found = SelectorMap(e);
     if (found.empty()) return;
     const std::string sel = Upper(e.args.back().name);
-    std::printf("\nThe message %s picks:\n", sel.c_str());
+    std::fprintf(to, "\nThe message %s picks:\n", sel.c_str());
     for (const auto &[id, values] : found) {
         std::string v;
         if (found.size() == 2 && values.size() > 1) {
@@ -298,50 +298,50 @@ void PrintSelectors(const OutboundEntry &e) {
         }
         v = "  " + sel + " " + v;
         v += std::string(v.size() < 24 ? 24 - v.size() : 1, ' ');
-        std::printf("%s%d\n", v.c_str(), id);
+        std::fprintf(to, "%s%d\n", v.c_str(), id);
     }
-    std::printf("With an identifier as NAME (aprotocol build %d ...) %s may be left out; one that builds\n"
+    std::fprintf(to, "With an identifier as NAME (aprotocol build %d ...) %s may be left out; one that builds\n"
                 "another identifier is an error.\n",
                 found.rbegin()->first, sel.c_str());
 }
 
-void PrintHelp(const OutboundEntry &e) {
+void PrintHelp(const OutboundEntry &e, std::FILE *to) {
     std::string usage = std::string("Usage: aprotocol build ") + e.builder;
     for (const ArgInfo &a : e.args) usage += a.nullable ? " [" + Upper(a.name) + "]" : " " + Upper(a.name);
-    std::printf("%s\n\n", usage.c_str());
+    std::fprintf(to, "%s\n\n", usage.c_str());
     bool any = false;
     for (const cat::Outbound &m : cat::kOutbound) {
         if (std::strcmp(m.builder, e.builder) != 0) continue;
         any = true;
-        std::printf("Builds message %d (%s)", m.id, FormWords(m).c_str());
+        std::fprintf(to, "Builds message %d (%s)", m.id, FormWords(m).c_str());
         if (m.templ) {
-            std::printf(":\n  %s\n", m.templ);
-            if (m.templ2) std::printf("  or %s\n", m.templ2);
+            std::fprintf(to, ":\n  %s\n", m.templ);
+            if (m.templ2) std::fprintf(to, "  or %s\n", m.templ2);
         } else {
-            std::printf(".\n");
+            std::fprintf(to, ".\n");
         }
     }
-    if (!any) std::printf("Builds the bare query {\"Id\":%%d} of any identifier, in a 64-byte block.\n");
-    if (HasSelector(e)) PrintSelectors(e);
+    if (!any) std::fprintf(to, "Builds the bare query {\"Id\":%%d} of any identifier, in a 64-byte block.\n");
+    if (HasSelector(e)) PrintSelectors(e, to);
     if (e.args.empty()) {
-        std::printf("\nNo arguments.\n");
+        std::fprintf(to, "\nNo arguments.\n");
         return;
     }
-    std::printf("\nArguments, in the builder's order:\n");
+    std::fprintf(to, "\nArguments, in the builder's order:\n");
     for (const ArgInfo &a : e.args) {
         std::string line = "  " + Upper(a.name);
         line += std::string(line.size() < 24 ? 24 - line.size() : 1, ' ');
         line += a.type;
         if (a.nullable) line += "; leave it out for NULL";
-        std::printf("%s\n", line.c_str());
+        std::fprintf(to, "%s\n", line.c_str());
         if (!a.detail.empty())
-            std::printf("    fields (missing ones keep these defaults; null passes NULL):\n%s", a.detail.c_str());
+            std::fprintf(to, "    fields (missing ones keep these defaults; null passes NULL):\n%s", a.detail.c_str());
     }
 }
 
 }  // namespace
 
-char *BuildFromArgs(const std::string &name, const std::vector<std::string> &rest) {
+char *BuildFromArgs(const std::string &name, const std::vector<std::string> &rest, std::FILE *help) {
     const std::string builder = ResolveBuilder(name);
     const OutboundEntry *e = Find(builder);
     if (e == nullptr)
@@ -350,7 +350,7 @@ char *BuildFromArgs(const std::string &name, const std::vector<std::string> &res
     bool afterDashes = false;
     for (const std::string &r : rest) {
         if (!afterDashes && (r == "--help" || r == "-h")) {
-            PrintHelp(*e);
+            PrintHelp(*e, help);
             return nullptr;
         }
         if (!afterDashes && r == "--") {

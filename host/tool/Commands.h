@@ -3,6 +3,7 @@
 #define APROTOCOL_TOOL_COMMANDS_H
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,8 @@ int RunBuild(const std::string &name, const std::vector<std::string> &rest, int 
 std::string ResolveBuilder(const std::string &name);
 // Builds the message that NAME and ARGS stand for, as `build` does: the
 // text, which the caller frees, or NULL when ARGS ask for the builder's
-// help, which it prints. Throws ToolError for what it cannot build.
-char *BuildFromArgs(const std::string &name, const std::vector<std::string> &rest);
+// help, which it prints on `help`. Throws ToolError for what it cannot build.
+char *BuildFromArgs(const std::string &name, const std::vector<std::string> &rest, std::FILE *help = stdout);
 
 // Missing: the catalogue rows the tool has no entry for, and entries that
 // match no row. Records: every record's fields as the tool knows them.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -158,6 +159,11 @@ Out &TextDecoder::Begin(const char *registration) {
     showThis_ = Shown(id_, handler_);
     out_ = std::make_unique<Out>(text_ ? Out::Form::Text : Out::Form::Json);
     Head(*out_, handler_, "handler");
+    json_.reset();
+    if (listener_) {
+        json_ = std::make_unique<Out>(Out::Form::Json);
+        json_->BeginObject();
+    }
     return *out_;
 }
 
@@ -179,6 +185,11 @@ void TextDecoder::End() {
         o.EndObject();
     }
     ++deliveriesThisLine_;
+    if (json_) {
+        json_->EndObject();
+        listener_(line_, id_, json_->str());
+        json_.reset();
+    }
     if (!showThis_) return;
     Print(o);
     ++delivered_[handler_];
@@ -186,6 +197,17 @@ void TextDecoder::End() {
 }
 
 void TextDecoder::Hook(const char *) { ++hookCalls_; }
+
+std::vector<std::string> TextDecoder::ValueNames(int id) {
+    std::vector<std::string> names;
+    if (id == 0) return names;
+    for (const cat::Inbound &r : cat::kInbound) {
+        if (r.id != id) continue;
+        for (std::string &n : SplitNames(r.values))
+            if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(std::move(n));
+    }
+    return names;
+}
 
 void TextDecoder::Drop(Reason r, const std::string &why) {
     // a drop the filters can place (its identifier is known) and do not ask for

@@ -5,17 +5,22 @@
 // bounded queue: while the queue is full no further command is read.
 #include <unistd.h>
 
+#include <algorithm>
 #include <bitset>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Channel.h"
 #include "Commands.h"
 #include "Error.h"
+#include "Json.h"
 #include "LogSink.h"
 #include "TextDecoder.h"
 
@@ -28,6 +33,18 @@ namespace {
 constexpr std::size_t kMinCommandLine = 1024 * 1024;
 constexpr double kDefaultWait = 5;
 constexpr int kMaxWaitId = 99999;  // the largest identifier a wait accepts
+// Deliveries kept for an expect that begins after they came: the latest
+// ones, at most this many and this many bytes of values.
+constexpr std::size_t kMaxRecent = 64;
+constexpr std::size_t kMaxRecentBytes = 1024 * 1024;
+// Of an expect that fails: the closest deliveries shown, and the other
+// identifiers named, at most.
+constexpr std::size_t kMaxMisses = 3;
+constexpr std::size_t kMaxOtherIds = 12;
+// Commands not run, named one by one, at most; and how long the rest of
+// the script is read to name them once the peer has gone.
+constexpr long kMaxNotRun = 10;
+constexpr double kDrainSeconds = 1;
 
 void Say(const std::string &line) {
     std::fflush(stdout);  // keep the order of deliveries and remarks
@@ -87,8 +104,45 @@ const char kHelp[] =
     "  send TEXT               send the rest of the line as it is\n"
     "  wait ID [SECONDS]       read no further command until a message ID has come since the\n"
     "                          last wait (or since connecting); at most SECONDS (default 5)\n"
+    "  expect ID [KEY=VALUE ...] [SECONDS]\n"
+    "                          as wait, until a delivery of ID has these values, named as decode\n"
+    "                          prints them (ret=0, version.szSoftVer=NV3.8, list.0.szName=...)\n"
     "  sleep SECONDS           read no further command for a while\n"
     "  quit                    as the end of the input\n";
+
+// One KEY=VALUE of an expect.
+struct Condition {
+    std::string key;
+    std::string value;
+};
+
+// A delivery as an expect looks at it.
+struct Came {
+    long line;
+    int id;
+    std::string values;  // JSON object
+};
+
+// How a delivery differs from an expect's conditions: "ret=1, info.uType
+// absent"; empty when it matches.
+std::string Differences(const std::vector<Condition> &conditions, const std::string &values, std::size_t &count) {
+    std::string why;
+    JsonPtr root = ParseWhole(values, why);
+    std::string out;
+    count = 0;
+    for (const Condition &c : conditions) {
+        json_object *v = nullptr;
+        std::string d;
+        if (!JsonAt(root.get(), c.key, &v))
+            d = c.key + " absent";
+        else if (!EqualsWritten(v, c.value))
+            d = c.key + "=" + JsonText(v);
+        if (d.empty()) continue;
+        ++count;
+        out += (out.empty() ? "" : ", ") + d;
+    }
+    return out;
+}
 
 class HostRun {
 public:
@@ -102,9 +156,18 @@ public:
     int Run() {
         ch::StopSignals signals;
         const ch::Address address = ch::ParseAddress(options_.connect);
-        Connect(address, signals);
+        std::string why;
+        if (!Connect(address, signals, why)) {
+            if (signals.Interrupted()) throw ToolError(kInterrupted, "interrupted while connecting to " + address.Text());
+            Say("cannot connect to " + address.Text() + ": " + why);
+            NotRun("there is no connection", signals);
+            return kInput;
+        }
         Say("connected to " + address.Text());
         TextDecoder decoder(options_.text, false);
+        decoder.SetListener([this](long line, int id, const std::string &values) {
+            Delivered(line, id, values);
+        });
         StderrLog log(options_.logLevel);
         decoder_ = &decoder;
         Loop(signals);
@@ -120,31 +183,41 @@ public:
     }
 
 private:
-    void Connect(const ch::Address &a, const ch::StopSignals &signals) {
+    // What holds the script back until a message comes: a wait, or an
+    // expect with the values it asks for.
+    struct Check {
+        std::string command;  // as written
+        long line = 0;
+        int id = 0;
+        std::vector<Condition> conditions;  // none: any delivery of id will do
+        double started = 0;
+        double until = 0;
+        long misses = 0;  // deliveries of id that differ
+        struct Miss {
+            long line;
+            std::size_t count;
+            std::string differences;
+        };
+        std::vector<Miss> closest;  // the fewest differences, at most kMaxMisses
+    };
+
+    bool Connect(const ch::Address &a, const ch::StopSignals &signals, std::string &why) {
         const double until = ch::Now() + options_.retry;
-        std::string why;
         for (;;) {
             const double left = until - ch::Now();
             fd_ = ch::Connect(a, static_cast<int>(std::max(1000.0, left * 1000)), why);
-            if (fd_ >= 0) return;
-            if (left <= 0 || signals.Stopped()) break;
+            if (fd_ >= 0) return true;
+            if (left <= 0 || signals.Stopped()) return false;
             std::vector<pollfd> none;
             signals.Poll(none, std::min(0.05, left));
         }
-        if (signals.Interrupted()) throw ToolError(kInterrupted, "interrupted while connecting to " + a.Text());
-        throw ToolError(kInput, "cannot connect to " + a.Text() + ": " + why);
     }
 
     bool Blocked(double now) {
         if (blockedUntil_ < 0) return false;
         if (now < blockedUntil_) return true;
-        if (waitFor_ != 0) {
-            Say("stdin:" + std::to_string(waitLine_) + ": wait " + std::to_string(waitFor_) + ": nothing came");
-            ++failures_;
-            seen_.reset();
-        }
+        if (check_) CheckFailed("");
         blockedUntil_ = -1;
-        waitFor_ = 0;
         return false;
     }
 
@@ -165,7 +238,7 @@ private:
                 now = ch::Now();
             }
             if (!out_.Empty() && !out_.Flush(fd_)) {
-                WriteFailed();
+                WriteFailed(signals);
                 return;
             }
             if (pending && out_.Room() && !Blocked(now)) continue;  // the write made room
@@ -179,7 +252,9 @@ private:
             fds.clear();
             fds.push_back({fd_, static_cast<short>((in_.Room() ? POLLIN : 0) | (out_.Empty() ? 0 : POLLOUT)), 0});
             const bool readStdin = stdinOpen_ && !pending && commands_.Room();
-            fds.push_back({STDIN_FILENO, static_cast<short>(readStdin ? POLLIN : 0), 0});
+            // not polled at all while not read: a closed pipe's POLLHUP
+            // would come whether asked for or not
+            fds.push_back({readStdin ? STDIN_FILENO : -1, POLLIN, 0});
             double timeout = -1;
             if (blockedUntil_ >= 0) timeout = std::max(0.0, blockedUntil_ - now);
             if (lingerUntil >= 0 && (timeout < 0 || lingerUntil - now < timeout))
@@ -190,12 +265,12 @@ private:
             }
             if (fds[0].revents & POLLOUT) {
                 if (!out_.Flush(fd_)) {
-                    WriteFailed();
+                    WriteFailed(signals);
                     return;
                 }
             }
             if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-                if (!FromPeer()) return;
+                if (!FromPeer(signals)) return;
             }
             if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) FromStdin();
         }
@@ -203,7 +278,7 @@ private:
     }
 
     // False when the peer has gone.
-    bool FromPeer() {
+    bool FromPeer(const ch::StopSignals &signals) {
         const ssize_t n = in_.Read(fd_);
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
         const int err = errno;
@@ -217,22 +292,69 @@ private:
         // it has closed all the same (what it never read is counted below).
         const bool closed = n == 0 || err == ECONNRESET;
         Say(closed ? "the peer closed the connection" : std::string("cannot read from the peer: ") + std::strerror(err));
-        if (waitFor_ != 0) {
-            Say("stdin:" + std::to_string(waitLine_) + ": wait " + std::to_string(waitFor_) + ": nothing came");
-            ++failures_;
-        }
+        if (check_) CheckFailed("the peer left first");
         if (!closed) ++failures_;
+        NotRun("the peer left", signals);
         return false;
     }
 
     // The queue is left as it is: Run reports what was never sent.
-    void WriteFailed() {
+    void WriteFailed(const ch::StopSignals &signals) {
         if (errno == EPIPE || errno == ECONNRESET) {
             Say("the peer closed the connection");
         } else {
             Say(std::string("cannot write to the peer: ") + std::strerror(errno));
             ++failures_;
         }
+        if (check_) CheckFailed("the peer left first");
+        NotRun("the peer left", signals);
+    }
+
+    // The script ends before its end: names the commands that never ran,
+    // those read already and what standard input still holds (read for a
+    // moment, unless it is a terminal), and fails if there are any.
+    void NotRun(const std::string &why, const ch::StopSignals &signals) {
+        long count = 0, named = 0;
+        bool quit = quit_;
+        auto take = [&] {
+            std::string line;
+            ch::LineReader::Got got;
+            while (!quit && (got = commands_.Next(line)) != ch::LineReader::Got::None) {
+                ++commandLine_;
+                if (got == ch::LineReader::Got::TooLong) line = "(a command over the line limit)";
+                const std::size_t first = line.find_first_not_of(" \t");
+                if (first == std::string::npos || line[first] == '#') continue;
+                if (line.compare(first, 4, "quit") == 0 && line.find_first_not_of(" \t", first + 4) == std::string::npos) {
+                    quit = true;  // what follows it would not have run anyway
+                    break;
+                }
+                if (++count <= kMaxNotRun) {
+                    Say("stdin:" + std::to_string(commandLine_) + ": not run: " + ch::Printable(line.substr(first)));
+                    ++named;
+                }
+            }
+        };
+        take();
+        bool unknown = false;  // standard input had more than could be read in time
+        if (stdinOpen_ && !quit && !isatty(STDIN_FILENO)) {
+            const double until = ch::Now() + kDrainSeconds;
+            while (stdinOpen_ && !quit) {
+                const double left = until - ch::Now();
+                std::vector<pollfd> fds{{STDIN_FILENO, static_cast<short>(commands_.Room() ? POLLIN : 0), 0}};
+                if (left <= 0 || signals.Poll(fds, left) <= 0) {
+                    unknown = true;
+                    break;
+                }
+                FromStdin();
+                take();
+            }
+        }
+        if (count == 0 && !unknown) return;  // the script was through
+        if (count > named) Say("and " + std::to_string(count - named) + " more commands not run");
+        std::string what = count ? std::to_string(count) + " command" + (count == 1 ? "" : "s") + " not run" : "";
+        if (unknown) what += std::string(count ? ", and " : "") + "standard input had not ended";
+        Say("the script was cut short (" + why + "): " + what);
+        ++failures_;
     }
 
     void Received() {
@@ -248,18 +370,94 @@ private:
                 continue;
             }
             if (line.find_first_not_of(" \t") == std::string::npos) continue;
+            const long ended = checksEnded_;
             const TextDecoder::Result r = decoder_->OneText(line.c_str(), line.size(), "<peer>", line_);
             std::fflush(stdout);
+            if (checksEnded_ != ended) continue;  // an expect took it: it counts for no later check
             if (r.id > 0 && r.id <= kMaxWaitId) seen_.set(static_cast<std::size_t>(r.id));
-            if (waitFor_ != 0 && r.id == waitFor_) {
-                waitFor_ = 0;
-                blockedUntil_ = -1;
-                seen_.reset();
-            }
+            if (r.id != 0 && (cameIds_.count(r.id) || cameIds_.size() < kMaxOtherIds)) ++cameIds_[r.id];
+            // a wait is over with the text, whether or not a callback took it
+            if (check_ && check_->conditions.empty() && r.id == check_->id) CheckPassed(line_);
         }
     }
 
+    // Each delivery, as the decoder printed it.
+    void Delivered(long line, int id, const std::string &values) {
+        if (check_ && !check_->conditions.empty() && id == check_->id) {
+            if (Try(line, values)) return;
+        }
+        recent_.push_back({line, id, values});
+        recentBytes_ += values.size();
+        while (recent_.size() > kMaxRecent || recentBytes_ > kMaxRecentBytes) {
+            recentBytes_ -= recent_.front().values.size();
+            recent_.pop_front();
+        }
+    }
+
+    // Whether a delivery of the expected identifier passes the expect;
+    // one that does not is kept if it is among the closest.
+    bool Try(long line, const std::string &values) {
+        std::size_t count = 0;
+        std::string differences = Differences(check_->conditions, values, count);
+        if (count == 0) {
+            CheckPassed(line);
+            return true;
+        }
+        ++check_->misses;
+        auto &closest = check_->closest;
+        closest.push_back({line, count, std::move(differences)});
+        std::stable_sort(closest.begin(), closest.end(),
+                         [](const Check::Miss &a, const Check::Miss &b) { return a.count < b.count; });
+        if (closest.size() > kMaxMisses) closest.pop_back();
+        return false;
+    }
+
+    void CheckPassed(long line) {
+        char after[32];
+        std::snprintf(after, sizeof after, "%.2f", ch::Now() - check_->started);
+        Say("stdin:" + std::to_string(check_->line) + ": " + check_->command + ": passed (<peer>:" +
+            std::to_string(line) + ", after " + after + " s)");
+        EndCheck();
+    }
+
+    // `why` empty: the time was up.
+    void CheckFailed(const std::string &why) {
+        const Check &c = *check_;
+        std::string what;
+        if (c.conditions.empty() || c.misses == 0) {
+            what = "nothing came";
+            if (!c.conditions.empty() || !why.empty()) {
+                std::string others;
+                for (const auto &[id, n] : cameIds_)
+                    others += (others.empty() ? "" : ", ") + std::to_string(id) +
+                              (n == 1 ? std::string() : " (" + std::to_string(n) + " times)");
+                what += others.empty() ? std::string(", nor anything else") : "; what came: " + others;
+            }
+        } else {
+            what = std::to_string(c.id) + " came " + std::to_string(c.misses) + " time" + (c.misses == 1 ? "" : "s") +
+                   ", never so:";
+            for (std::size_t i = 0; i < c.closest.size(); ++i)
+                what += std::string(i ? ";" : "") + " <peer>:" + std::to_string(c.closest[i].line) + " " +
+                        c.closest[i].differences;
+        }
+        Say("stdin:" + std::to_string(c.line) + ": " + c.command + ": " + what + (why.empty() ? "" : " (" + why + ")"));
+        ++failures_;
+        EndCheck();
+    }
+
+    // A wait or expect that ends starts the count of what came afresh.
+    void EndCheck() {
+        ++checksEnded_;
+        check_.reset();
+        blockedUntil_ = -1;
+        seen_.reset();
+        recent_.clear();
+        recentBytes_ = 0;
+        cameIds_.clear();
+    }
+
     void FromStdin() {
+        if (!stdinOpen_) return;
         const ssize_t n = commands_.Read(STDIN_FILENO);
         if (n > 0 || (n < 0 && (errno == EAGAIN || errno == EINTR))) return;
         if (n < 0) Say(std::string("cannot read standard input: ") + std::strerror(errno));
@@ -289,6 +487,68 @@ private:
         return true;
     }
 
+    static int WaitId(const std::string &verb, const std::string &word) {
+        char *end = nullptr;
+        const long id = std::strtol(word.c_str(), &end, 10);
+        if (end == word.c_str() || *end != '\0' || id <= 0 || id > kMaxWaitId)
+            throw ToolError(kInput, verb + ": \"" + word + "\" is not a message identifier");
+        return static_cast<int>(id);
+    }
+
+    // A KEY starts with a value the message delivers: a typo is named at
+    // once instead of failing the expect later.
+    static void CheckKey(int id, const std::string &key) {
+        const std::vector<std::string> names = TextDecoder::ValueNames(id);
+        if (names.empty()) return;  // nothing is known of it; the expect will say what came
+        const std::string first = key.substr(0, key.find('.'));
+        if (std::find(names.begin(), names.end(), first) != names.end()) return;
+        std::string list;
+        for (const std::string &n : names) list += (list.empty() ? "" : ", ") + n;
+        throw ToolError(kInput, "expect: " + std::to_string(id) + " delivers " + list + ", not \"" + first + "\"");
+    }
+
+    // wait ID [SECONDS], expect ID [KEY=VALUE ...] [SECONDS]
+    void StartCheck(const std::vector<std::string> &words) {
+        const std::string &verb = words[0];
+        Check c;
+        c.id = WaitId(verb, words[1]);
+        double seconds = kDefaultWait;
+        for (std::size_t i = 2; i < words.size(); ++i) {
+            const std::size_t eq = words[i].find('=');
+            if (verb == "expect" && eq != std::string::npos) {
+                if (eq == 0) throw ToolError(kInput, "expect: \"" + words[i] + "\" names no value before the =");
+                c.conditions.push_back({words[i].substr(0, eq), words[i].substr(eq + 1)});
+                CheckKey(c.id, c.conditions.back().key);
+            } else if (i + 1 == words.size()) {
+                seconds = Seconds(words[i], verb.c_str());
+            } else {
+                throw ToolError(kInput, verb == "wait" ? "wait takes ID [SECONDS]"
+                                                       : "expect takes ID [KEY=VALUE ...] [SECONDS]; \"" + words[i] +
+                                                             "\" is neither");
+            }
+        }
+        c.command = verb + " " + words[1];  // as the reports name it: without the time
+        for (const Condition &k : c.conditions) c.command += " " + ch::Printable(k.key + "=" + k.value);
+        c.line = commandLine_;
+        c.started = ch::Now();
+        c.until = c.started + seconds;
+        check_ = std::move(c);
+        blockedUntil_ = check_->until;
+        if (check_->conditions.empty()) {
+            if (seen_.test(static_cast<std::size_t>(check_->id))) {  // it came already
+                Say("stdin:" + std::to_string(check_->line) + ": " + check_->command + ": passed (it had come before)");
+                EndCheck();
+            }
+            return;
+        }
+        // deliveries since the last check count as well, the oldest first
+        std::deque<Came> earlier;
+        earlier.swap(recent_);
+        recentBytes_ = 0;
+        for (const Came &d : earlier)
+            if (d.id == check_->id && Try(d.line, d.values)) return;
+    }
+
     void Command(const std::string &line) {
         const std::size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#') return;
@@ -305,25 +565,16 @@ private:
         if (verb == "build") {
             if (words.size() < 2) throw ToolError(kInput, "build: NAME is missing (help lists the commands)");
             const std::vector<std::string> rest(words.begin() + 2, words.end());
-            char *text = BuildFromArgs(words[1], rest);
+            std::fflush(stdout);
+            char *text = BuildFromArgs(words[1], rest, stderr);  // a help, too, keeps standard output JSON
             if (text == nullptr) return;  // the builder's help was printed
             const std::string s(text);
             std::free(text);
             Send(s);
-        } else if (verb == "wait") {
-            if (words.size() < 2 || words.size() > 3) throw ToolError(kInput, "wait takes ID [SECONDS]");
-            char *end = nullptr;
-            const long id = std::strtol(words[1].c_str(), &end, 10);
-            if (end == words[1].c_str() || *end != '\0' || id <= 0 || id > kMaxWaitId)
-                throw ToolError(kInput, "wait: \"" + words[1] + "\" is not a message identifier");
-            const double seconds = words.size() == 3 ? Seconds(words[2], "wait") : kDefaultWait;
-            if (seen_.test(static_cast<std::size_t>(id))) {  // it came already
-                seen_.reset();
-                return;
-            }
-            waitFor_ = static_cast<int>(id);
-            waitLine_ = commandLine_;
-            blockedUntil_ = ch::Now() + seconds;
+        } else if (verb == "wait" || verb == "expect") {
+            if (words.size() < 2 || (verb == "wait" && words.size() > 3))
+                throw ToolError(kInput, verb == "wait" ? "wait takes ID [SECONDS]" : "expect takes ID [KEY=VALUE ...] [SECONDS]");
+            StartCheck(words);
         } else if (verb == "sleep") {
             if (words.size() != 2) throw ToolError(kInput, "sleep takes SECONDS");
             blockedUntil_ = ch::Now() + Seconds(words[1], "sleep");
@@ -355,14 +606,19 @@ private:
     long line_ = 0;         // lines received
     long commandLine_ = 0;  // lines of standard input
     double blockedUntil_ = -1;
-    int waitFor_ = 0;
-    // Identifiers received since the last wait ended (or since connecting):
-    // a wait for one of them is over at once, so that a script does not
-    // depend on whether an answer came before or after its wait began. Only
-    // those a wait can name are kept, so a peer sending endless distinct
-    // identifiers costs nothing.
+    std::optional<Check> check_;
+    // Identifiers received since the last check ended (or since
+    // connecting): a wait for one of them is over at once, so that a script
+    // does not depend on whether an answer came before or after its wait
+    // began. Only those a wait can name are kept, so a peer sending endless
+    // distinct identifiers costs nothing.
     std::bitset<kMaxWaitId + 1> seen_;
-    long waitLine_ = 0;
+    // The same for an expect: the latest deliveries, bounded.
+    std::deque<Came> recent_;
+    std::size_t recentBytes_ = 0;
+    // How often each identifier came, for an expect's failure (a few only).
+    std::map<int, long> cameIds_;
+    long checksEnded_ = 0;
     int failures_ = 0;
 };
 

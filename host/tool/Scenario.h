@@ -32,12 +32,9 @@
 #include <string>
 #include <vector>
 
-namespace aptool {
+#include "Json.h"
 
-struct JsonPut {
-    void operator()(json_object *o) const { json_object_put(o); }
-};
-using JsonPtr = std::unique_ptr<json_object, JsonPut>;
+namespace aptool {
 
 struct Rule {
     std::vector<int> ids;

@@ -37,6 +37,9 @@ public:
     // Starts the values of one callback call; the caller adds "name": value
     // pairs to the object it returns, then calls End.
     virtual Out &Begin(const char *registration) = 0;
+    // After Begin: an object in JSON that gets the same values as well, for
+    // checks of them, or none.
+    virtual Out *AlsoJson() { return nullptr; }
     virtual void End() = 0;
 };
 Delivery *&CurrentDelivery();
@@ -61,10 +64,13 @@ struct Tap<Reg> {
 
     static CbResult Callback(A... a) {
         if (Delivery *d = CurrentDelivery()) {
-            Out &o = d->Begin(registration);
-            std::size_t i = 0;
-            ((o.Key(names[i++]), Emit(o, a)), ...);
-            (void)i;
+            auto values = [&](Out &o) {
+                std::size_t i = 0;
+                ((o.Key(names[i++]), Emit(o, a)), ...);
+                (void)i;
+            };
+            values(d->Begin(registration));
+            if (Out *json = d->AlsoJson()) values(*json);
             d->End();
         }
         if constexpr (!std::is_void_v<CbResult>) return CbResult{};

@@ -8,6 +8,7 @@
 #define APROTOCOL_TOOL_TEXTDECODER_H
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -67,7 +68,17 @@ public:
     // deliveries per handler and builder, drops per reason; on stderr.
     void Summary() const;
 
+    // The names of the values that a text of identifier `id` delivers, as
+    // printed; empty when no callback takes it.
+    static std::vector<std::string> ValueNames(int id);
+
+    // Called for each delivery, printed or filtered out, with its line,
+    // identifier and values as a JSON object (whichever form is printed).
+    using Listener = std::function<void(long line, int id, const std::string &values)>;
+    void SetListener(Listener l) { listener_ = std::move(l); }
+
     Out &Begin(const char *registration) override;
+    Out *AlsoJson() override { return json_.get(); }
     void End() override;
 
 private:
@@ -90,6 +101,8 @@ private:
     const char *current_ = nullptr;  // the text AProtocolParase is reading
     int id_ = 0;
     std::unique_ptr<Out> out_;
+    std::unique_ptr<Out> json_;  // the values again, for the listener
+    Listener listener_;
     std::string prefix_;
     const char *handler_ = nullptr;
     bool showThis_ = true;

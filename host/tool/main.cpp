@@ -152,9 +152,12 @@ int main(int argc, char **argv) {
     hostc->footer(
         "Commands, one per line: build NAME [ARGS ...] (as aprotocol build; quote JSON as in a shell),\n"
         "send TEXT (as it is), wait ID [SECONDS] (until a message ID has come since the last wait; at\n"
-        "most SECONDS, default 5), sleep SECONDS, quit, help. The host ends at the end of its input,\n"
-        "once everything is sent and --linger has passed, or when the peer closes. Exit status 1 if a\n"
-        "command failed, a wait saw nothing or something could not be sent.");
+        "most SECONDS, default 5), expect ID [KEY=VALUE ...] [SECONDS] (as wait, until a delivery of ID\n"
+        "has these values, named as decode prints them: ret=0, info.szName=...), sleep SECONDS, quit,\n"
+        "help. The host ends at the end of its input, once everything is sent and --linger has passed,\n"
+        "or when the peer closes. Exit status 1 if a command failed, a wait or expect saw nothing that\n"
+        "would do, something could not be sent, or the connection failed or ended before the last\n"
+        "command ran (those not run are named).");
 
     // Before parsing, so that a mistyped command or option is named instead
     // of "A subcommand is required".

@@ -57,7 +57,7 @@ simulate --listen tcp:0.0.0.0:0|2|aprotocol: will not listen on tcp:0.0.0.0:0: n
 simulate --listen tcp:[::]:7000|2|aprotocol: will not listen on tcp:[::]:7000: not a loopback address (--allow-remote listens there anyway)
 simulate --listen tcp:nav.example:7000|2|aprotocol: address "tcp:nav.example:7000": "nav.example" is not a numeric address (unix:PATH, a PATH, or tcp:HOST:PORT on a numeric address)
 simulate --listen $PWD/notes.txt|1|aprotocol: cannot listen on unix:$PWD/notes.txt: the path exists and is not a socket
-host --connect $PWD/nobody.sock|1|aprotocol: cannot connect to unix:$PWD/nobody.sock: No such file or directory
+host --connect $PWD/nobody.sock|1|aprotocol host: cannot connect to unix:$PWD/nobody.sock: No such file or directory
 host --connect udp:127.0.0.1:7000|2|aprotocol: address "udp:127.0.0.1:7000": unknown kind "udp" (unix:PATH, a PATH, or tcp:HOST:PORT on a numeric address)
 TABLE
 expect_line notes.txt 'keep me'

@@ -1,7 +1,8 @@
 # A host facing an application that misbehaves: a line over the host's
 # limit, text that is not JSON, a line cut off by the end of the connection.
-# The host reports and drops each, delivers what is sound, and ends cleanly
-# as soon as the peer closes, with commands still to come.
+# The host reports and drops each, delivers what is sound, and ends as soon
+# as the peer closes: with a command still to come that is a failure naming
+# it; with only a sleep cut short it is not.
 
 # A raw peer: every byte exactly as written, the last line without its end.
 {
@@ -17,7 +18,9 @@ SECONDS=0
 run_host host --connect "$PWD/app.sock" --retry 5 --max-line 1024 < commands
 [ "$SECONDS" -lt 20 ] || fail "the host did not end when the peer closed"
 wait_peer raw
-expect_status host 0
+expect_status host 1
+expect_line host.err 'aprotocol host: stdin:2: not run: build GoHomeReq 1'
+expect_line host.err 'aprotocol host: the script was cut short (the peer left): 1 command not run'
 expect_line host.out '{"line":1,"id":30900,"handler":"AProtocolHeartBeatRcv","values":{"heartBeat":7}}'
 expect_line host.out '{"line":4,"id":30402,"handler":"AProtocolGoHomeRcv","values":{"ret":0}}'
 expect_count host.out . 2

@@ -1,0 +1,42 @@
+// JSON values as the tool's checks see them: parsed whole, compared as
+// values (numbers by value), reached by a dotted path, written compact.
+#ifndef APROTOCOL_TOOL_JSON_H
+#define APROTOCOL_TOOL_JSON_H
+
+#include <json-c/json.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace aptool {
+
+struct JsonPut {
+    void operator()(json_object *o) const { json_object_put(o); }
+};
+using JsonPtr = std::unique_ptr<json_object, JsonPut>;
+
+// The one JSON value that `text` holds, blanks around it allowed. On
+// failure `why` says what is wrong; on success it is empty and the value
+// may be null (JSON null is json-c's NULL).
+JsonPtr ParseWhole(std::string_view text, std::string &why);
+
+// Equal as JSON values: numbers by value (1 and 1.0 are equal), texts byte
+// for byte, arrays in order, objects with the same members.
+bool JsonEqual(json_object *a, json_object *b);
+
+// Compact JSON text; "null" for null.
+std::string JsonText(json_object *v);
+
+// The part of `root` that a dotted path names: "ret", "info.szName",
+// "list.0.szName" (a number picks an array entry). False when it has none.
+bool JsonAt(json_object *root, std::string_view path, json_object **out);
+
+// Whether a value equals what a person wrote for it: a text equals its own
+// words as written (or a JSON string of them), any other value the JSON
+// value written (`ret=0`, `zoom=true`, `info={"a":1}`).
+bool EqualsWritten(json_object *v, const std::string &written);
+
+}  // namespace aptool
+
+#endif

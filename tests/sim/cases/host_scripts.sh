@@ -1,0 +1,110 @@
+# The reference host's scripts as a check a CI can trust: expect passing
+# and failing by the values decode prints (top-level values, record fields,
+# list entries), a KEY the message does not deliver refused at once, wait
+# and expect saying when they pass, every help on standard error so that
+# standard output stays JSON lines, quit after a clean run, and a script cut
+# short by a peer that leaves, by a failed connection and by an input that
+# has not ended.
+cat > answers.jsonl <<'SCENARIO'
+{"on": "GoHomeReq", "send": {"Id": 30402, "Ret": "$IsGuide"}}
+{"on": "GoOfficeReq", "send": {"Id": 31002, "SoftVer": "NV3.8", "DataVer": "24.04", "Channel": "HU-1"}}
+{"on": "KeyWordSearchReq", "send": {"Id": 30500, "Ret": 0, "Data": [{"PoiName": "A", "Distance": 10}, {"PoiName": "B", "Distance": 2.5}]}}
+SCENARIO
+start_sim sim --listen "$PWD/nav.sock" --scenario answers.jsonl || return
+
+# Every kind passing, each success said on standard error.
+cat > good <<'COMMANDS'
+build GoHomeReq 0
+expect 30402 ret=0
+build GoHomeReq 1
+sleep 0.3
+# it came during the sleep: the expect sees it
+expect 30402 ret=1 2
+build GoOfficeReq 1
+expect 31002 version.szSoftVer=NV3.8 version.szChannel="HU-1"
+build KeyWordSearchReq '{"szKeyWord":"x","n32ResultCnt":2}'
+expect 30500 ret=0 list.1.szName=B list.1.n32Dis=2 list.0.szName=A
+build GoHomeReq 7
+wait 30402
+help
+build GoHomeReq --help
+quit
+build GoHomeReq 9
+COMMANDS
+run_host good --connect "$PWD/nav.sock" --linger 0 < good
+expect_status good 0
+for line in 2 6 8 10; do expect_match good.err "^aprotocol host: stdin:$line: expect .*: passed \(<peer>:[0-9]+, after [0-9.]+ s\)$"; done
+expect_match good.err '^aprotocol host: stdin:12: wait 30402: passed \(<peer>:[0-9]+, after [0-9.]+ s\)$'
+expect_match good.err '^  expect ID \[KEY=VALUE \.\.\.\] \[SECONDS\]$'
+expect_line good.err 'Usage: aprotocol build AProtocolGoHomeReq IS_GUIDE'
+expect_no_match good.err 'not run|IsGuide":9'
+# standard output holds the deliveries and nothing else, each a JSON line
+expect_count good.out . 5
+python3 -c 'import json, sys; [json.loads(l) for l in open(sys.argv[1])]' good.out || fail "good.out is not JSON lines"
+
+# Each kind failing, with what came instead; the script goes on after each.
+cat > bad <<'COMMANDS'
+build GoHomeReq 3
+expect 30402 ret=0 0.5
+build GoOfficeReq 1
+expect 31002 version.szSoftVer=NV9 version.szDataVer=24.04 0.5
+build KeyWordSearchReq '{"n32ResultCnt":2}'
+expect 30500 list.5.szName=A 0.5
+expect 30402 rett=0
+expect 30603 ret=0 0.3
+wait 30409 0.3
+build GoHomeReq 4
+wait 30402 3
+COMMANDS
+run_host bad --connect "$PWD/nav.sock" --linger 0 < bad
+expect_status bad 1
+expect_line bad.err 'aprotocol host: stdin:2: expect 30402 ret=0: 30402 came 1 time, never so: <peer>:1 ret=3'
+expect_line bad.err 'aprotocol host: stdin:4: expect 31002 version.szSoftVer=NV9 version.szDataVer=24.04: 31002 came 1 time, never so: <peer>:2 version.szSoftVer="NV3.8"'
+expect_line bad.err 'aprotocol host: stdin:6: expect 30500 list.5.szName=A: 30500 came 1 time, never so: <peer>:3 list.5.szName absent'
+expect_line bad.err 'aprotocol host: stdin:7: expect: 30402 delivers ret, not "rett"'
+expect_line bad.err 'aprotocol host: stdin:8: expect 30603 ret=0: nothing came, nor anything else'
+expect_line bad.err 'aprotocol host: stdin:9: wait 30409: nothing came'
+expect_match bad.err '^aprotocol host: stdin:11: wait 30402: passed '
+expect_count bad.err 'passed' 1
+stop_sim sim
+
+# The application leaves before the script is through: exit status 1, the
+# commands that never ran named; a wait in progress fails. A sleep cut short
+# with nothing after it, or only a quit and what follows, is a script that
+# was through.
+echo '{"on": "GoHomeReq", "send": [], "delay": 0.3, "close": true}' > closer.jsonl
+start_sim closer --listen "$PWD/nav.sock" --scenario closer.jsonl || return
+while IFS='|' read -r name script status; do
+  printf "$script" > "$name.commands"
+  run_host "$name" --connect "$PWD/nav.sock" < "$name.commands"
+  expect_status "$name" "$status"
+done <<'TABLE'
+cut|build GoHomeReq 1\nsleep 1\nbuild GoHomeReq 2\nwait 30402 5\n|1
+waiting|build GoHomeReq 1\nwait 30402 5\n# a comment\nbuild GoOfficeReq 1\n|1
+through|build GoHomeReq 1\nsleep 1\n\n# nothing more\n|0
+quitting|build GoHomeReq 1\nsleep 1\nquit\nbuild GoHomeReq 2\n|0
+TABLE
+expect_line cut.err 'aprotocol host: stdin:3: not run: build GoHomeReq 2'
+expect_line cut.err 'aprotocol host: stdin:4: not run: wait 30402 5'
+expect_line cut.err 'aprotocol host: the script was cut short (the peer left): 2 commands not run'
+expect_line waiting.err 'aprotocol host: stdin:2: wait 30402: nothing came, nor anything else (the peer left first)'
+expect_line waiting.err 'aprotocol host: stdin:4: not run: build GoOfficeReq 1'
+expect_line waiting.err 'aprotocol host: the script was cut short (the peer left): 1 command not run'
+expect_no_match through.err 'not run|cut short'
+expect_no_match quitting.err 'not run|cut short'
+
+# An input that has not ended when the peer leaves: cut short too.
+{ printf 'build GoHomeReq 1\n'; sleep 4; } | run_host open --connect "$PWD/nav.sock"
+expect_status open 1
+expect_line open.err 'aprotocol host: the script was cut short (the peer left): standard input had not ended'
+stop_sim closer
+
+# Many commands never run: the first ten named, the rest counted.
+for i in $(seq 25); do echo "build GoHomeReq $i"; done > many
+run_host nobody --connect "$PWD/nobody.sock" < many
+expect_status nobody 1
+expect_line nobody.err "aprotocol host: cannot connect to unix:$PWD/nobody.sock: No such file or directory"
+expect_line nobody.err 'aprotocol host: stdin:10: not run: build GoHomeReq 10'
+expect_no_match nobody.err 'stdin:11:'
+expect_line nobody.err 'aprotocol host: and 15 more commands not run'
+expect_line nobody.err 'aprotocol host: the script was cut short (there is no connection): 25 commands not run'
