@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "Error.h"
 
@@ -97,6 +99,15 @@ Line Parse(std::string_view line) {
     return l;
 }
 
+std::string ReadFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ToolError(kInput, "cannot read " + path + ": " + std::strerror(errno));
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (in.bad()) throw ToolError(kInput, "cannot read " + path);
+    return s.str();
+}
+
 double Now() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
@@ -112,8 +123,11 @@ std::string Format(double seconds, Dir dir, std::string_view text) {
     return s;
 }
 
-Recorder::~Recorder() {
+Recorder::~Recorder() { Close(); }
+
+void Recorder::Close() {
     if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
 }
 
 void Recorder::Open(const std::string &path) {
@@ -135,10 +149,21 @@ bool Recorder::WriteAll(const std::string &bytes) {
     return true;
 }
 
-bool Recorder::Record(Dir dir, std::string_view text) { return Record(Now(), dir, text); }
+bool Recorder::Record(Dir dir, std::string_view text) {
+    last_ = std::max(last_, Now());
+    return Record(last_, dir, text);
+}
 
 bool Recorder::Record(double seconds, Dir dir, std::string_view text) {
     return WriteAll(Format(seconds, dir, text));
+}
+
+bool Recorder::Note(Dir dir, std::string_view what) {
+    last_ = std::max(last_, Now());
+    std::string s = Format(last_, dir, what);
+    s.pop_back();
+    s.insert(s.find(' ', s.find(' ') + 1), ":");
+    return Comment(s);
 }
 
 bool Recorder::Comment(std::string_view text) {

@@ -35,6 +35,9 @@ struct Line {
 // text. Never throws.
 Line Parse(std::string_view line);
 
+// The whole of a file; throws ToolError (input) naming it when it cannot.
+std::string ReadFile(const std::string &path);
+
 // Unix time now, in seconds.
 double Now();
 
@@ -54,15 +57,22 @@ public:
     // Creates or truncates PATH; throws ToolError (input) when it cannot.
     void Open(const std::string &path);
     bool IsOpen() const { return fd_ >= 0; }
-    // A record stamped now. False (and errno set) when the write failed.
+    void Close();
+    // A record stamped now, or at the last stamp if the clock went back
+    // since, so that a recording's times never decrease. False (and errno
+    // set) when the write failed.
     bool Record(Dir dir, std::string_view text);
     bool Record(double seconds, Dir dir, std::string_view text);
     // "# TEXT\n": what a record cannot carry (a line cut or over the limit).
     bool Comment(std::string_view text);
+    // "# (SECONDS) DIR: WHAT\n", stamped as Record stamps: what happened to a
+    // line that no record carries (one over the limit, an empty one).
+    bool Note(Dir dir, std::string_view what);
 
 private:
     bool WriteAll(const std::string &bytes);
     int fd_ = -1;
+    double last_ = 0;
 };
 
 }  // namespace aptool::capture

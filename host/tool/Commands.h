@@ -45,6 +45,9 @@ struct SimulateOptions {
     std::string listen;
     std::string scenario;  // empty: the built-in default
     double rate = 0;       // lines per second of the stream; 0: the scenario's
+    std::string replay;    // a capture whose in texts replace the stream
+    double speed = -1;     // of the stream's timing; negative: the scenario's
+    std::string record;    // record each host's conversation (see Simulate.cpp)
     std::size_t maxLine = 64 * 1024;
     std::size_t maxQueue = 1024 * 1024;
     bool allowRemote = false;
@@ -60,6 +63,7 @@ struct HostOptions {
     double retry = 0;      // seconds of trying to connect
     std::size_t maxLine = 64 * 1024;
     std::size_t maxQueue = 1024 * 1024;
+    std::string record;    // record the conversation as a timed capture
 };
 int RunHost(const HostOptions &options);
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Capture.h"
 #include "Channel.h"
 #include "Commands.h"
 #include "Error.h"
@@ -156,6 +157,7 @@ public:
     int Run() {
         ch::StopSignals signals;
         const ch::Address address = ch::ParseAddress(options_.connect);
+        if (!options_.record.empty()) record_.Open(options_.record);
         std::string why;
         if (!Connect(address, signals, why)) {
             if (signals.Interrupted()) throw ToolError(kInterrupted, "interrupted while connecting to " + address.Text());
@@ -163,6 +165,8 @@ public:
             NotRun("there is no connection", signals);
             return kInput;
         }
+        Recorded(record_.Comment("aprotocol host, connected to " + address.Text() +
+                                 ": in is what the peer sent, out what this host sent"));
         Say("connected to " + address.Text());
         TextDecoder decoder(options_.text, false);
         decoder.SetListener([this](long line, int id, const std::string &values) {
@@ -287,6 +291,10 @@ private:
         if (in_.Unfinished()) {
             decoder_->Dropped(TextDecoder::Reason::Cut, "the peer closed the connection inside this line", "<peer>",
                               line_ + 1);
+            // recorded as far as it came
+            Recorded(record_.Note(capture::Dir::In, "the connection ended inside the next line"));
+            std::string cut;
+            if (in_.Rest(cut) == ch::LineReader::Got::Line) Recorded(record_.Record(capture::Dir::In, cut));
         }
         // A peer that closes with our texts unread resets the connection:
         // it has closed all the same (what it never read is counted below).
@@ -364,12 +372,16 @@ private:
             if (got == ch::LineReader::Got::None) break;
             ++line_;
             if (got == ch::LineReader::Got::TooLong) {
-                decoder_->Dropped(TextDecoder::Reason::TooLong,
-                                  "longer than " + std::to_string(in_.maxLine()) + " bytes (--max-line)", "<peer>",
-                                  line_);
+                const std::string why = "longer than " + std::to_string(in_.maxLine()) + " bytes (--max-line)";
+                decoder_->Dropped(TextDecoder::Reason::TooLong, why, "<peer>", line_);
+                Recorded(record_.Note(capture::Dir::In, "a line " + why + ", not kept"));
                 continue;
             }
-            if (line.find_first_not_of(" \t") == std::string::npos) continue;
+            if (line.find_first_not_of(" \t") == std::string::npos) {
+                Recorded(record_.Note(capture::Dir::In, line.empty() ? "an empty line" : "a line of blanks"));
+                continue;
+            }
+            Recorded(record_.Record(capture::Dir::In, line));
             const long ended = checksEnded_;
             const TextDecoder::Result r = decoder_->OneText(line.c_str(), line.size(), "<peer>", line_);
             std::fflush(stdout);
@@ -593,6 +605,16 @@ private:
         if (text.find('\n') != std::string::npos) throw ToolError(kInput, "a text with a newline cannot be sent");
         out_.Push(text);
         Say("sent " + ch::Printable(text));
+        Recorded(record_.Record(capture::Dir::Out, text));
+    }
+
+    // A recording that cannot be written stops, says so once, and makes
+    // the exit status 1.
+    void Recorded(bool ok) {
+        if (ok || !record_.IsOpen()) return;
+        Say("recording to " + options_.record + " stopped: " + std::strerror(errno));
+        record_.Close();
+        ++failures_;
     }
 
     const HostOptions &options_;
@@ -601,6 +623,7 @@ private:
     ch::OutQueue out_;
     ch::LineReader commands_;
     TextDecoder *decoder_ = nullptr;
+    capture::Recorder record_;
     bool stdinOpen_ = true;
     bool quit_ = false;
     long line_ = 0;         // lines received

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Capture.h"
 #include "Commands.h"
 #include "Embedded.h"
 #include "Error.h"
@@ -18,15 +19,6 @@ namespace aptool {
 namespace cat = aprot::catalogue;
 
 namespace {
-
-std::string ReadFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ToolError(kInput, "cannot read " + path + ": " + std::strerror(errno));
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) throw ToolError(kInput, "cannot read " + path);
-    return s.str();
-}
 
 std::string Directory(const std::string &path) {
     const std::size_t slash = path.rfind('/');
@@ -250,12 +242,14 @@ Scenario Scenario::Parse(const std::string &name, const std::string &text, Open 
             } else if (k == "rate") {
                 s.rate = Number(val, "rate", 0, 100000, w);
                 if (s.rate <= 0) w.Fail("\"rate\" takes a number of lines per second above 0");
+            } else if (k == "speed") {
+                s.speed = Number(val, "speed", 0, 1000, w);
             } else if (k == "loop") {
                 s.loop = Boolean(val, "loop", w);
             } else if (k == "close") {
                 s.close = Boolean(val, "close", w);
             } else {
-                w.Fail("a stream has \"stream\", \"rate\", \"loop\" and \"close\", not \"" + k + "\"");
+                w.Fail("a stream has \"stream\", \"rate\", \"speed\", \"loop\" and \"close\", not \"" + k + "\"");
             }
         }
         std::string capture;
@@ -264,7 +258,7 @@ Scenario Scenario::Parse(const std::string &name, const std::string &text, Open 
         } catch (const ToolError &e) {
             w.Fail(e.what());
         }
-        ForEachLine(capture, [&](std::string_view t, long) { s.texts.emplace_back(t); });
+        s.script = replay::Load(s.name, capture);
         streamLine = number;
         sc.stream_ = std::move(s);
     });
@@ -273,8 +267,8 @@ Scenario Scenario::Parse(const std::string &name, const std::string &text, Open 
 
 Scenario Scenario::FromFile(const std::string &path) {
     const std::string dir = Directory(path);
-    return Parse(path, ReadFile(path), [&](const std::string &file) {
-        return ReadFile(!file.empty() && file[0] == '/' ? file : dir + file);
+    return Parse(path, capture::ReadFile(path), [&](const std::string &file) {
+        return capture::ReadFile(!file.empty() && file[0] == '/' ? file : dir + file);
     });
 }
 
@@ -286,6 +280,15 @@ Scenario Scenario::Default() {
         if (e == nullptr) throw ToolError(kInput, "no built-in capture is called " + file);
         return std::string(e->data, e->size);
     });
+}
+
+void Scenario::Replay(replay::Script script, bool keepRules) {
+    if (!keepRules) rules_.clear();
+    // the stream's own pace was set for its own capture
+    Stream s;
+    s.name = script.name;
+    s.script = std::move(script);
+    stream_ = std::move(s);
 }
 
 const Rule *Scenario::RuleFor(int id) const {

@@ -17,11 +17,13 @@
 // one "$", and any other text stays as it is. "delay" (seconds) holds the
 // answers back; "close": true closes the connection once they are written.
 //
-// A stream sends the texts of a capture file, in order, from the moment a
-// host connects: every line that is not blank or a comment, as it is, at
-// "rate" lines per second (default 10). "loop": true starts it again at the
-// end; "close": true closes the connection at the end. The file is found
-// beside the scenario file.
+// A stream sends the inbound texts of a capture file, in order, from the
+// moment a host connects: each untimed line as it is, at "rate" lines per
+// second (default 10), and each `in` record's text at the capture's own
+// gaps, scaled by "speed" (default 1; 0: as fast as the host reads); `out`
+// records are not sent (Replay.h). "loop": true starts it again at the end;
+// "close": true closes the connection at the end. The file is found beside
+// the scenario file.
 #ifndef APROTOCOL_TOOL_SCENARIO_H
 #define APROTOCOL_TOOL_SCENARIO_H
 
@@ -33,6 +35,7 @@
 #include <vector>
 
 #include "Json.h"
+#include "Replay.h"
 
 namespace aptool {
 
@@ -46,10 +49,12 @@ struct Rule {
 
 struct Stream {
     std::string name;
-    std::vector<std::string> texts;
+    replay::Script script;
     double rate = 10;
+    double speed = 1;
     bool loop = false;
     bool close = false;
+    replay::Pace Pace() const { return {speed, rate, loop}; }
 };
 
 class Scenario {
@@ -65,6 +70,11 @@ public:
     void SetRate(double hz) {
         if (stream_) stream_->rate = hz;
     }
+    void SetSpeed(double x) {
+        if (stream_) stream_->speed = x;
+    }
+    // The stream becomes `script`; `keepRules` false leaves no rule either.
+    void Replay(replay::Script script, bool keepRules);
 
     const Rule *RuleFor(int id) const;
     // The texts that answer `request` by `rule`.

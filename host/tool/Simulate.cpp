@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "Capture.h"
 #include "Channel.h"
 #include "Commands.h"
 #include "Error.h"
@@ -57,9 +58,8 @@ struct Host {
     ch::LineReader in;
     ch::OutQueue out;
     std::multimap<double, Delayed> later;
-    std::size_t streamPos = 0;
-    double streamNext = 0;
-    bool streamDone = false;
+    std::optional<replay::Sender> stream;  // while the scenario's stream has texts for it
+    capture::Recorder record;              // open while this host is recorded
     bool closing = false;  // close once the queue is written
     bool backlog = false;  // requests read but left until the queue has room
     bool eof = false;      // the host sends no more; it may still read
@@ -79,13 +79,10 @@ public:
         ch::Listener listener(ch::ParseAddress(options_.listen), options_.allowRemote);
         std::string what = "scenario " + scenario_.name() + " (" + std::to_string(scenario_.rules().size()) +
                            " rule" + (scenario_.rules().size() == 1 ? "" : "s");
-        if (const auto &s = scenario_.stream()) {
-            char rate[32];
-            std::snprintf(rate, sizeof rate, "%g", s->rate);
-            what += ", stream " + s->name + ": " + std::to_string(s->texts.size()) + " texts at " + rate + " Hz";
-        }
+        if (const auto &s = scenario_.stream()) what += ", stream " + s->name + ": " + s->script.Describe(s->rate, s->speed);
         what += ")";
-        Log("aprotocol simulate: listening on " + listener.address().Text() + ", " + what);
+        listening_ = listener.address().Text();
+        Log("aprotocol simulate: listening on " + listening_ + ", " + what);
 
         std::vector<pollfd> fds;
         while (!signals.Stopped()) {
@@ -108,7 +105,7 @@ public:
                     if (timeout < 0 || d < timeout) timeout = d;
                 };
                 if (!h->later.empty() && h->out.Room()) soonest(h->later.begin()->first);
-                if (Streaming(*h) && h->out.Room()) soonest(h->streamNext);
+                if (Streaming(*h) && h->out.Room()) soonest(h->stream->Due());
                 // the queue has room again for requests already read
                 if (h->backlog && h->TakesInput()) timeout = 0;
             }
@@ -132,14 +129,48 @@ public:
     }
 
 private:
-    bool Streaming(const Host &h) const {
-        return scenario_.stream() && !h.streamDone && !h.closing && !h.eof && !scenario_.stream()->texts.empty();
-    }
+    bool Streaming(const Host &h) const { return h.stream && !h.stream->Done() && !h.closing && !h.eof; }
 
     void Send(Host &h, const std::string &text) {
         h.out.Push(text);
         ++h.sent;
         Log(h.Name() + " > " + ch::Printable(text));
+        // as the head unit sees it: what the application sends comes in
+        Recorded(h, h.record.Record(capture::Dir::In, text));
+    }
+
+    // Each host has a file of its own, so that its conversation reads on
+    // its own: FILE for host 1, then FILE.2 (before an extension:
+    // s.log, s.2.log) and so on.
+    std::string RecordingFor(long number) const {
+        const std::string &f = options_.record;
+        if (number == 1) return f;
+        const std::size_t slash = f.rfind('/');
+        const std::size_t dot = f.rfind('.');
+        const bool ext = dot != std::string::npos && dot > (slash == std::string::npos ? 0 : slash + 1);
+        const std::string n = "." + std::to_string(number);
+        return ext ? f.substr(0, dot) + n + f.substr(dot) : f + n;
+    }
+
+    void StartRecording(Host &h) {
+        if (options_.record.empty()) return;
+        const std::string path = RecordingFor(h.number);
+        try {
+            h.record.Open(path);
+        } catch (const ToolError &e) {
+            Log(h.Name() + ": not recorded: " + e.what());
+            return;
+        }
+        Log(h.Name() + ": recording to " + path);
+        Recorded(h, h.record.Comment("aprotocol simulate, " + h.Name() + " on " + listening_ +
+                                     ": in is what the simulator sent, out what the host sent"));
+    }
+
+    // A recording that cannot be written stops, and says so once.
+    void Recorded(Host &h, bool ok) {
+        if (ok || !h.record.IsOpen()) return;
+        Log(h.Name() + ": recording stopped: " + std::strerror(errno));
+        h.record.Close();
     }
 
     // Everything that is due: held-back answers, lines of the stream, and
@@ -155,20 +186,14 @@ private:
         }
         if (Streaming(h)) {
             const Stream &s = *scenario_.stream();
-            const double period = 1.0 / s.rate;
-            while (!h.streamDone && h.streamNext <= now && h.out.Room()) {
-                Send(h, s.texts[h.streamPos++]);
-                // after a stall (a host that did not read) go on at the
-                // rate, without a burst to catch up
-                h.streamNext = std::max(h.streamNext + period, now - period);
-                if (h.streamPos == s.texts.size()) {
-                    if (s.loop) {
-                        h.streamPos = 0;
-                    } else {
-                        h.streamDone = true;
-                        Log(h.Name() + ": end of the stream" + (s.close ? "; closing the connection" : ""));
-                        if (s.close) h.closing = true;
-                    }
+            while (h.out.Room()) {
+                const std::string *text = h.stream->Next(now);
+                if (text == nullptr) break;
+                Send(h, *text);
+                if (h.stream->Done()) {
+                    Log(h.Name() + ": end of the stream" + (s.close ? "; closing the connection" : ""));
+                    if (s.close) h.closing = true;
+                    break;
                 }
             }
         }
@@ -190,11 +215,17 @@ private:
             }
             if (got == ch::LineReader::Got::TooLong) {
                 ++h.received;
-                Log(h.Name() + " < (a line longer than " + std::to_string(h.in.maxLine()) + " bytes: skipped)");
+                const std::string what = "a line longer than " + std::to_string(h.in.maxLine()) + " bytes";
+                Log(h.Name() + " < (" + what + ": skipped)");
+                Recorded(h, h.record.Note(capture::Dir::Out, what + " (--max-line), not kept"));
                 continue;
             }
-            if (line.find_first_not_of(" \t") == std::string::npos) continue;
+            if (line.find_first_not_of(" \t") == std::string::npos) {
+                Recorded(h, h.record.Note(capture::Dir::Out, line.empty() ? "an empty line" : "a line of blanks"));
+                continue;
+            }
             ++h.received;
+            Recorded(h, h.record.Record(capture::Dir::Out, line));
             Request(h, line);
         }
     }
@@ -266,7 +297,13 @@ private:
             // out, unless the host has gone altogether (the write fails).
             h.eof = true;
             Requests(h);
-            if (h.in.Unfinished()) Log(h.Name() + ": the connection ended inside a line; that line is lost");
+            if (h.in.Unfinished()) {
+                Log(h.Name() + ": the connection ended inside a line; that line is lost");
+                // recorded as far as it came
+                Recorded(h, h.record.Note(capture::Dir::Out, "the connection ended inside the next line"));
+                std::string cut;
+                if (h.in.Rest(cut) == ch::LineReader::Got::Line) Recorded(h, h.record.Record(capture::Dir::Out, cut));
+            }
             return;
         }
         // A host that closes with answers unread resets the connection:
@@ -282,6 +319,8 @@ private:
         if (!h.later.empty()) unsent += ", " + std::to_string(h.later.size()) + " held-back answers dropped";
         Log(h.Name() + ": " + why + " (" + std::to_string(h.received) + " received, " + std::to_string(h.sent) +
             " sent" + unsent + ")");
+        Recorded(h, h.record.Comment(h.Name() + ": " + why + unsent));
+        h.record.Close();
         close(h.fd);
         h.fd = -1;
         ++left_;
@@ -300,8 +339,12 @@ private:
                 return;
             }
             auto h = std::make_unique<Host>(++served_, fd, options_);
-            h->streamNext = ch::Now();
+            if (const auto &s = scenario_.stream(); s && !s->script.texts.empty()) {
+                h->stream.emplace(s->script, s->Pace());
+                h->stream->Start(ch::Now());
+            }
             Log(h->Name() + ": connected");
+            StartRecording(*h);
             hosts_.push_back(std::move(h));
         }
     }
@@ -309,6 +352,7 @@ private:
     const SimulateOptions &options_;
     Scenario scenario_;
     std::list<std::unique_ptr<Host>> hosts_;
+    std::string listening_;
     long served_ = 0;
     long left_ = 0;
 };
@@ -317,7 +361,15 @@ private:
 
 int RunSimulate(const SimulateOptions &options) {
     Scenario sc = options.scenario.empty() ? Scenario::Default() : Scenario::FromFile(options.scenario);
+    // A replayed capture holds its answers already: the default scenario's
+    // rules would answer twice. A scenario named as well keeps its rules.
+    if (!options.replay.empty()) sc.Replay(replay::LoadFile(options.replay), !options.scenario.empty());
     if (options.rate > 0) sc.SetRate(options.rate);
+    if (options.speed >= 0) sc.SetSpeed(options.speed);
+    if (!options.record.empty()) {
+        capture::Recorder probe;  // a file that cannot be written is said now, not at the first host
+        probe.Open(options.record);
+    }
     Simulator sim(options, std::move(sc));
     return sim.Run();
 }

@@ -1,0 +1,191 @@
+// The pacing of a replayed capture (replay::Script and replay::Sender) on a
+// clock the test moves, so the times are exact; the recorder's stamps and
+// notes. The simulator cases check the same on real sockets, with margins.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Capture.h"
+#include "Replay.h"
+
+namespace rp = aptool::replay;
+namespace cap = aptool::capture;
+
+namespace {
+
+const char kCapture[] =
+    "# a short session\n"
+    "(100.000000) in {\"Id\":30000}\n"
+    "(100.250000) out {\"Id\":40000,\"UUID\":\"u\"}\n"
+    "(100.500000) in {\"Id\":30900,\"HeartBeat\":1}\n"
+    "(101.5) in {\"Id\":30900,\"HeartBeat\":2}\r\n"
+    "(101.2) in {\"Id\":30900,\"HeartBeat\":3}\n"   // earlier than the one before
+    "(1x) in {\"Id\":30900}\n"                       // no record: not sent
+    "\n"
+    "(103.000000) out {\"Id\":40402,\"IsGuide\":1}\n"
+    "(104.000000) in {\"Id\":30402,\"Ret\":0}\n";
+
+struct Sent {
+    double at;
+    std::string text;
+};
+
+// Runs a sender to its end as a poll loop would: waking at each due time
+// plus `late` seconds (a busy machine), or `stall` seconds late once before
+// text `stallAt`.
+std::vector<Sent> Paced(const rp::Script &s, rp::Pace pace, double late = 0, std::size_t stallAt = 0,
+                      double stall = 0, std::size_t limit = 100) {
+    rp::Sender send(s, pace);
+    double now = 1000;
+    send.Start(now);
+    std::vector<Sent> out;
+    while (!send.Done() && out.size() < limit) {
+        now = std::max(now, send.Due()) + late;
+        if (out.size() == stallAt && stall > 0) now += stall;
+        const std::string *t = send.Next(now);
+        if (t == nullptr) {
+            ADD_FAILURE() << "nothing due at the time the sender named";
+            break;
+        }
+        out.push_back({now, *t});
+    }
+    return out;
+}
+
+TEST(ReplayScript, InRecordsAndUntimedLinesAreSentOutRecordsAndMalformedLinesAreNot) {
+    const rp::Script s = rp::Load("c.log", kCapture);
+    ASSERT_EQ(s.texts.size(), 5u);
+    EXPECT_EQ(s.texts[0].text, "{\"Id\":30000}");
+    EXPECT_EQ(s.texts[2].text, "{\"Id\":30900,\"HeartBeat\":2}") << "the CR of a CR LF is not part of the text";
+    EXPECT_EQ(s.texts[4].text, "{\"Id\":30402,\"Ret\":0}");
+    // each gap counts from the in record before, across the out records
+    const double gaps[] = {0, 0.5, 1.0, 0, 2.8};
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_TRUE(s.texts[i].timed);
+        EXPECT_NEAR(s.texts[i].gap, gaps[i], 1e-9) << i;
+    }
+    EXPECT_EQ(s.outbound, 2);
+    EXPECT_EQ(s.backwards, 1);
+    EXPECT_EQ(s.malformed, 1);
+    EXPECT_EQ(s.firstMalformed, 7);
+    EXPECT_NEAR(s.Duration(10), 4.3, 1e-9);
+    const std::string d = s.Describe(10, 0.5);
+    EXPECT_NE(d.find("5 texts, 8.6 s at speed 0.5"), std::string::npos) << d;
+    EXPECT_NE(d.find("2 out records not sent"), std::string::npos) << d;
+    EXPECT_NE(d.find("1 malformed line not sent (line 7: "), std::string::npos) << d;
+
+    const rp::Script untimed = rp::Load("u.jsonl", "{\"Id\":30000}\n# c\n\n{\"Id\":30101}\nnot json\n");
+    ASSERT_EQ(untimed.texts.size(), 3u);
+    EXPECT_EQ(untimed.texts[2].text, "not json") << "an untimed line goes as it is, JSON or not";
+    EXPECT_FALSE(untimed.texts[1].timed);
+    EXPECT_EQ(untimed.Describe(400, 1), "3 texts at 400 Hz");
+}
+
+TEST(ReplaySender, KeepsTheCapturesGapsScaledBySpeed) {
+    const rp::Script s = rp::Load("c.log", kCapture);
+    for (double speed : {1.0, 2.0, 0.5}) {
+        const std::vector<Sent> out = Paced(s, {speed, 10, false});
+        ASSERT_EQ(out.size(), 5u);
+        const double at[] = {0, 0.5, 1.5, 1.5, 4.3};
+        for (std::size_t i = 0; i < out.size(); ++i)
+            EXPECT_NEAR(out[i].at - out[0].at, at[i] / speed, 1e-9) << "speed " << speed << ", text " << i;
+        EXPECT_EQ(out[4].text, s.texts[4].text);
+    }
+    // untimed lines at the rate, scaled the same way
+    const rp::Script u = rp::Load("u", "a\nb\nc\n");
+    const std::vector<Sent> out = Paced(u, {2, 4, false});
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_NEAR(out[1].at - out[0].at, 0.125, 1e-9);
+    EXPECT_NEAR(out[2].at - out[0].at, 0.25, 1e-9);
+}
+
+TEST(ReplaySender, SpeedZeroSendsEverythingAtOnceAndNothingBeforeItsTime) {
+    const rp::Script s = rp::Load("c.log", kCapture);
+    rp::Sender zero(s, {0, 10, false});
+    zero.Start(50);
+    for (int i = 0; i < 5; ++i) ASSERT_NE(zero.Next(50), nullptr) << i;
+    EXPECT_TRUE(zero.Done());
+    EXPECT_EQ(zero.Next(50), nullptr);
+
+    rp::Sender one(s, {1, 10, false});
+    one.Start(50);
+    ASSERT_NE(one.Next(50), nullptr);
+    EXPECT_EQ(one.Next(50.49), nullptr) << "the second text is due 0.5 s after the first";
+    EXPECT_NEAR(one.Due(), 50.5, 1e-9);
+    EXPECT_NE(one.Next(50.5), nullptr);
+}
+
+TEST(ReplaySender, SmallDelaysAreMadeUpAStallMovesTheRestBack) {
+    const rp::Script s = rp::Load("c.log", kCapture);
+    // woken 0.1 s late every time: the schedule holds, nothing drifts
+    std::vector<Sent> out = Paced(s, {1, 10, false}, 0.1);
+    ASSERT_EQ(out.size(), 5u);
+    EXPECT_NEAR(out[4].at - out[0].at, 4.3, 1e-9);
+    // a stall of 3 s before the third text: no burst after it, the gaps
+    // from there on are the capture's
+    out = Paced(s, {1, 10, false}, 0, 2, 3);
+    ASSERT_EQ(out.size(), 5u);
+    EXPECT_NEAR(out[2].at - out[1].at, 1.0 + 3, 1e-9);
+    EXPECT_NEAR(out[4].at - out[2].at, 2.8, 1e-9);
+}
+
+TEST(ReplaySender, LoopsAndSaysWhereAPassEnds) {
+    const rp::Script u = rp::Load("u", "a\nb\n");
+    rp::Sender send(u, {1, 10, true});
+    send.Start(0);
+    std::string got;
+    double now = 0;
+    for (int i = 0; i < 5; ++i) {
+        now = std::max(now, send.Due());
+        const std::string *t = send.Next(now);
+        ASSERT_NE(t, nullptr);
+        got += *t;
+        EXPECT_EQ(send.Wrapped(), i % 2 == 1) << i;
+        EXPECT_FALSE(send.Done());
+    }
+    EXPECT_EQ(got, "ababa");
+    EXPECT_NEAR(now, 0.4, 1e-9) << "an untimed loop keeps its period over the seam";
+    EXPECT_EQ(send.Sent(), 5u);
+
+    const rp::Script empty = rp::Load("e", "# nothing\n\n");
+    rp::Sender none(empty, {1, 10, true});
+    none.Start(0);
+    EXPECT_TRUE(none.Done());
+    EXPECT_EQ(none.Next(100), nullptr);
+}
+
+TEST(Recorder, StampsNeverDecreaseAndNotesAreCommentsWithTheirTime) {
+    char path[] = "/tmp/aprotocol-recorder-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    {
+        cap::Recorder r;
+        r.Open(path);
+        ASSERT_TRUE(r.Record(cap::Dir::Out, "{\"Id\":40402,\"IsGuide\":1}"));
+        ASSERT_TRUE(r.Note(cap::Dir::In, "a line longer than 16 bytes,\nnot kept"));
+        ASSERT_TRUE(r.Record(cap::Dir::In, "{\"Id\":30402,\"Ret\":0}"));
+    }
+    const std::string text = cap::ReadFile(path);
+    unlink(path);
+    std::vector<std::string> lines;
+    for (std::size_t pos = 0, end; (end = text.find('\n', pos)) != std::string::npos; pos = end + 1)
+        lines.push_back(text.substr(pos, end - pos));
+    ASSERT_EQ(lines.size(), 3u) << text;
+    const cap::Line a = cap::Parse(lines[0]), note = cap::Parse(lines[1]), b = cap::Parse(lines[2]);
+    ASSERT_EQ(a.kind, cap::Line::Kind::Timed);
+    ASSERT_EQ(b.kind, cap::Line::Kind::Timed);
+    EXPECT_EQ(a.dir, cap::Dir::Out);
+    EXPECT_EQ(b.text, "{\"Id\":30402,\"Ret\":0}");
+    EXPECT_LE(a.time, b.time);
+    EXPECT_LT(std::fabs(a.time - cap::Now()), 60) << "Unix time";
+    EXPECT_EQ(note.kind, cap::Line::Kind::Skip) << lines[1];
+    EXPECT_EQ(lines[1].substr(0, 3), "# (");
+    EXPECT_NE(lines[1].find(") in: a line longer than 16 bytes, not kept"), std::string::npos) << lines[1];
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+# simulate --replay: each host gets the capture's in texts, in order, at the
+# capture's own gaps scaled by --speed; out records and a malformed line are
+# not sent. The host records what it receives with its times, and the gaps
+# are read from that file. A text may come late on a loaded machine (by up
+# to a margin) but never early, so --speed 1 cannot pass for --speed 2.
+cat > session.log <<'CAPTURE'
+# four in texts 0.8, 1.6 and 1.6 s apart, out records between them
+(1716013788.000000) in {"Id":30900,"HeartBeat":1}
+(1716013788.300000) out {"Id":40402,"IsGuide":1}
+(1716013788.800000) in {"Id":30402,"Ret":0}
+(1716013789.5 in {"Id":30900,"HeartBeat":9}
+(1716013790.400000) in {"Id":30900,"HeartBeat":2}
+(1716013791.0) out {"Id":40404}
+(1716013792.000000) in {"Id":30404,"Ret":0,"RemainTime":155,"RemainDis":1345}
+CAPTURE
+wanted=(0 0.8 2.4 4.0)
+texts='{"Id":30900,"HeartBeat":1}
+{"Id":30402,"Ret":0}
+{"Id":30900,"HeartBeat":2}
+{"Id":30404,"Ret":0,"RemainTime":155,"RemainDis":1345}'
+
+# gaps SPEED HOSTNAME: the arrival times, relative to the first, against
+# the capture's scaled by SPEED: at most 0.05 s early, at most 0.6 s late.
+check_gaps() {
+  local speed=$1 name=$2
+  grep -E '^\([0-9.]+\) in ' "$name.log" | sed -E 's/^\([0-9.]+\) in //' > "$name.texts"
+  [ "$(cat "$name.texts")" = "$texts" ] || fail "$name received other texts than the capture's in texts: $(head -c 400 "$name.texts")"
+  mapfile -t times < <(grep -E '^\([0-9.]+\) in ' "$name.log" | sed -E 's/^\(([0-9.]+)\).*/\1/')
+  [ "${#times[@]}" = 4 ] || { fail "$name recorded ${#times[@]} in texts, expected 4"; return; }
+  local i verdict
+  for i in 1 2 3; do
+    verdict=$(awk -v t0="${times[0]}" -v t="${times[$i]}" -v w="${wanted[$i]}" -v s="$speed" \
+      'BEGIN { d = (t - t0) - w / s; if (d < -0.05) print "early " d; else if (d > 0.6) print "late " d; else print "ok" }')
+    [ "$verdict" = ok ] || fail "speed $speed: text $i came $verdict s against the capture (at ${times[$i]}, first at ${times[0]})"
+  done
+}
+
+for speed in 1 2; do
+  start_sim "sim$speed" --listen "$PWD/nav$speed.sock" --replay session.log --speed "$speed" --serve 1 || return
+  expect_match "sim$speed.log" "^aprotocol simulate: listening on unix:$PWD/nav$speed.sock, scenario built-in default-scenario.jsonl \(0 rules, stream session.log: 4 texts, [0-9.]+ s at speed $speed; 2 out records not sent; 1 malformed line not sent \(line 5: .*\)\)$"
+  echo 'sleep 5' | run_host "host$speed" --connect "unix:$PWD/nav$speed.sock" --record "host$speed.log" --linger 0.5
+  expect_status "host$speed" 0
+  check_gaps "$speed" "host$speed"
+  end_sim "sim$speed"
+  expect_line "sim$speed.log" 'host 1: end of the stream'
+done
+
+# A scenario's stream of a timed capture at "speed" 0: the whole example
+# drive as fast as the host reads, every in text in order, then the close.
+cp "$examples/drive.log" .
+echo '{"stream":"drive.log","speed":0,"close":true}' > fast.jsonl
+start_sim fast --listen "$PWD/fast.sock" --scenario fast.jsonl --serve 1 || return
+expect_match fast.log '^aprotocol simulate: listening on .*\(0 rules, stream drive.log: 2151 texts, as fast as they are read; 486 out records not sent\)$'
+echo 'sleep 60' | run_host fast --connect "unix:$PWD/fast.sock" --record fast.rec
+expect_status fast 0
+grep -E '^\([0-9.]+\) in ' drive.log | sed -E 's/^\([0-9.]+\) in //' > drive.in
+grep -E '^\([0-9.]+\) in ' fast.rec | sed -E 's/^\([0-9.]+\) in //' > fast.in
+cmp -s drive.in fast.in || fail "the streamed drive did not arrive whole and in order ($(wc -l < fast.in) of $(wc -l < drive.in) texts)"
+end_sim fast
+
+# --replay with a scenario named as well: its rules still answer
+echo '{"on":"GoHomeReq","send":{"Id":30402,"Ret":7}}' > rules.jsonl
+start_sim rules --listen "$PWD/rules.sock" --scenario rules.jsonl --replay session.log --speed 0 --serve 1 || return
+expect_match rules.log '\(1 rule, stream session.log: 4 texts, as fast as they are read;'
+printf 'build GoHomeReq 1\nwait 30402 10\n' | run_host rules --connect "unix:$PWD/rules.sock" --linger 0.2
+expect_status rules 0
+expect_line rules.log 'host 1 > {"Id":30402,"Ret":7}'
+end_sim rules
+
+# a capture that cannot be read is an input error, said at once
+bounded 10 ${APROTOCOL_TOOL_EMULATOR:-} "$tool" simulate --listen "$PWD/none.sock" --replay missing.log > none.out 2> none.err
+status=$?
+[ "$status" = 1 ] || fail "a missing capture gave status $status, expected 1"
+expect_match none.err 'cannot read missing\.log'
