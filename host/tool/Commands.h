@@ -64,6 +64,7 @@ struct HostOptions {
     std::size_t maxLine = 64 * 1024;
     std::size_t maxQueue = 1024 * 1024;
     std::string record;    // record the conversation as a timed capture
+    std::string hide;      // identifiers whose deliveries are counted, not printed
 };
 int RunHost(const HostOptions &options);
 

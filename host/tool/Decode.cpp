@@ -100,11 +100,17 @@ const TextDecoder::Row &TextDecoder::RowOf(const char *registration) {
 }
 
 bool TextDecoder::Shown(int id, const char *name) const {
+    if (filter_.hidden.Contains(id)) return false;
     if (!filter_.ids.Empty() && !filter_.ids.Contains(id)) return false;
     if (filter_.names.empty()) return true;
     for (const std::string &n : filter_.names)
         if (name && n == name) return true;
     return false;
+}
+
+int TextDecoder::FilteredBy(int id) const {
+    if (filter_.hidden.Contains(id)) return 3;
+    return !filter_.ids.Empty() && !filter_.ids.Contains(id) ? 1 : 2;
 }
 
 void TextDecoder::Head(Out &o, const char *name, const std::string &kind) {
@@ -215,7 +221,7 @@ void TextDecoder::Drop(Reason r, const std::string &why) {
     const ob::Message *out = stamp_.dir == capture::Dir::Out ? ob::ById(id_) : nullptr;
     if (id_ != 0 && !Shown(id_, in ? in->handler : out ? out->builder : nullptr)) {
         ++filteredLines_;
-        ++filteredBy_[!filter_.ids.Empty() && !filter_.ids.Contains(id_) ? 1 : 2];
+        ++filteredBy_[FilteredBy(id_)];
         return;
     }
     ++dropped_[static_cast<int>(r)];
@@ -248,7 +254,7 @@ TextDecoder::Result TextDecoder::Inbound(const char *text, std::size_t len) {
             ++deliveredLines_;
         } else {
             ++filteredLines_;
-            ++filteredBy_[!filter_.ids.Empty() && !filter_.ids.Contains(id_) ? 1 : 2];
+            ++filteredBy_[FilteredBy(id_)];
         }
         return {id_, deliveriesThisLine_};
     }
@@ -316,7 +322,7 @@ TextDecoder::Result TextDecoder::Outbound(const char *text, std::size_t len) {
     if (!Shown(id_, v.message->builder)) {
         json_object_put(root);
         ++filteredLines_;
-        ++filteredBy_[!filter_.ids.Empty() && !filter_.ids.Contains(id_) ? 1 : 2];
+        ++filteredBy_[FilteredBy(id_)];
         return {id_, 0};
     }
     Out o(text_ ? Out::Form::Text : Out::Form::Json);
@@ -388,7 +394,8 @@ void TextDecoder::Summary() const {
     long dropped = 0;
     for (long d : dropped_) dropped += d;
     std::string filtered;
-    if (filteredLines_ != 0 || !filter_.ids.Empty() || !filter_.names.empty() || !filter_.in || !filter_.out)
+    if (filteredLines_ != 0 || !filter_.ids.Empty() || !filter_.hidden.Empty() || !filter_.names.empty() ||
+        !filter_.in || !filter_.out)
         filtered = ", " + std::to_string(filteredLines_) + " filtered out";
     std::fprintf(stderr, "aprotocol: %ld message%s read, %ld delivered, %ld dropped%s\n", read_, read_ == 1 ? "" : "s",
                  deliveredLines_, dropped, filtered.c_str());
@@ -413,10 +420,11 @@ void TextDecoder::Summary() const {
                          ReasonWords(static_cast<Reason>(r)));
     std::string names;
     for (const std::string &n : filter_.names) names += (names.empty() ? "" : ",") + n;
-    const std::string by[3] = {std::string("the other direction (--dir ") + (filter_.in ? "in" : "out") + ")",
+    const std::string by[4] = {std::string("the other direction (--dir ") + (filter_.in ? "in" : "out") + ")",
                                "identifiers not in --id " + filter_.ids.Describe(),
-                               "other handlers and builders than --handler " + names};
-    for (int f = 0; f < 3; ++f)
+                               "other handlers and builders than --handler " + names,
+                               "identifiers in --hide " + filter_.hidden.Describe()};
+    for (int f = 0; f < 4; ++f)
         if (filteredBy_[f]) std::fprintf(stderr, "  filtered  %6ld  %s\n", filteredBy_[f], by[f].c_str());
 }
 

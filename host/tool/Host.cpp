@@ -13,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "Commands.h"
 #include "Error.h"
 #include "Json.h"
+#include "LineEditor.h"
 #include "LogSink.h"
 #include "TextDecoder.h"
 
@@ -98,18 +100,69 @@ double Seconds(const std::string &text, const char *what) {
     return d;
 }
 
-const char kHelp[] =
-    "commands, one per line (blank lines and lines starting with # are skipped):\n"
-    "  build NAME [ARGS ...]   build a message as `aprotocol build` does and send it;\n"
-    "                          quote a record's JSON object as in a shell: '{\"szKeyWord\":\"...\"}'\n"
-    "  send TEXT               send the rest of the line as it is\n"
-    "  wait ID [SECONDS]       read no further command until a message ID has come since the\n"
-    "                          last wait (or since connecting); at most SECONDS (default 5)\n"
-    "  expect ID [KEY=VALUE ...] [SECONDS]\n"
-    "                          as wait, until a delivery of ID has these values, named as decode\n"
-    "                          prints them (ret=0, version.szSoftVer=NV3.8, list.0.szName=...)\n"
-    "  sleep SECONDS           read no further command for a while\n"
-    "  quit                    as the end of the input\n";
+// The commands, for the help and for the prompt's completion: the usage
+// (its first word the command) and what it does, a line each.
+struct CommandHelp {
+    const char *usage;
+    std::vector<const char *> what;
+};
+const std::vector<CommandHelp> &Commands() {
+    static const std::vector<CommandHelp> commands = {
+        {"build NAME [ARGS ...]",
+         {"build a message as `aprotocol build` does and send it;",
+          "quote a record's JSON object as in a shell: '{\"szKeyWord\":\"...\"}'"}},
+        {"send TEXT", {"send the rest of the line as it is"}},
+        {"wait ID [SECONDS]",
+         {"read no further command until a message ID has come since the",
+          "last wait (or since connecting); at most SECONDS (default 5)"}},
+        {"expect ID [KEY=VALUE ...] [SECONDS]",
+         {"as wait, until a delivery of ID has these values, named as decode",
+          "prints them (ret=0, version.szSoftVer=NV3.8, list.0.szName=...)"}},
+        {"sleep SECONDS", {"read no further command for a while"}},
+        {"quit", {"as the end of the input"}},
+        {"help", {"this list"}},
+    };
+    return commands;
+}
+
+std::string HelpText() {
+    constexpr std::size_t kColumn = 26;
+    std::string s = "commands, one per line (blank lines and lines starting with # are skipped):\n";
+    for (const CommandHelp &c : Commands()) {
+        std::string line = std::string("  ") + c.usage;
+        for (const char *w : c.what) {
+            if (line.size() >= kColumn) {
+                s += line + "\n";
+                line.clear();
+            }
+            line.resize(kColumn, ' ');
+            s += line + w + "\n";
+            line.clear();
+        }
+    }
+    return s;
+}
+
+std::vector<std::string> CommandNames() {
+    std::vector<std::string> names;
+    for (const CommandHelp &c : Commands()) {
+        const std::string u = c.usage;
+        names.push_back(u.substr(0, u.find(' ')));
+    }
+    return names;
+}
+
+// Builder names as `build` takes them, without the prefix and with it.
+std::vector<std::string> BuilderNames() {
+    std::vector<std::string> bare, full;
+    for (const OutboundEntry &e : OutboundTable()) {
+        const std::string b = e.builder;
+        full.push_back(b);
+        bare.push_back(b.rfind("AProtocol", 0) == 0 ? b.substr(9) : b);
+    }
+    bare.insert(bare.end(), full.begin(), full.end());
+    return bare;
+}
 
 // One KEY=VALUE of an expect.
 struct Condition {
@@ -155,6 +208,8 @@ public:
     }
 
     int Run() {
+        TextDecoder::Filter filter;  // before connecting: a bad list is a usage error
+        if (!options_.hide.empty()) filter.hidden = IdList::Parse(options_.hide);
         ch::StopSignals signals;
         const ch::Address address = ch::ParseAddress(options_.connect);
         if (!options_.record.empty()) record_.Open(options_.record);
@@ -168,13 +223,18 @@ public:
         Recorded(record_.Comment("aprotocol host, connected to " + address.Text() +
                                  ": in is what the peer sent, out what this host sent"));
         Say("connected to " + address.Text());
-        TextDecoder decoder(options_.text, false);
+        TextDecoder decoder(options_.text, false, filter);
         decoder.SetListener([this](long line, int id, const std::string &values) {
             Delivered(line, id, values);
         });
         StderrLog log(options_.logLevel);
         decoder_ = &decoder;
+        // a person at a terminal gets a prompt, line editing and completion
+        if (LineEditor::Wanted())
+            editor_ = std::make_unique<LineEditor>("aprotocol> ", CommandNames(), BuilderNames(),
+                                                   LineEditor::DefaultHistoryFile());
         Loop(signals);
+        editor_.reset();
         decoder_ = nullptr;
         if (!out_.Empty()) {
             Say(std::to_string(out_.Size()) + " bytes were never sent");
@@ -255,7 +315,9 @@ private:
 
             fds.clear();
             fds.push_back({fd_, static_cast<short>((in_.Room() ? POLLIN : 0) | (out_.Empty() ? 0 : POLLOUT)), 0});
-            const bool readStdin = stdinOpen_ && !pending && commands_.Room();
+            // at the prompt keys are read (and the line edited) even while
+            // a command waits: only the next command waits
+            const bool readStdin = stdinOpen_ && (!pending || editor_) && commands_.Room();
             // not polled at all while not read: a closed pipe's POLLHUP
             // would come whether asked for or not
             fds.push_back({readStdin ? STDIN_FILENO : -1, POLLIN, 0});
@@ -263,10 +325,14 @@ private:
             if (blockedUntil_ >= 0) timeout = std::max(0.0, blockedUntil_ - now);
             if (lingerUntil >= 0 && (timeout < 0 || lingerUntil - now < timeout))
                 timeout = std::max(0.0, lingerUntil - now);
+            if (editor_) editor_->Show();
             if (signals.Poll(fds, timeout) < 0) {
                 if (errno == EINTR) continue;
                 throw ToolError(kInput, std::string("poll: ") + std::strerror(errno));
             }
+            // the line being typed leaves the screen while anything but its
+            // own keys may print
+            if (editor_ && (fds[0].revents != 0 || fds[1].revents == 0)) editor_->Hide();
             if (fds[0].revents & POLLOUT) {
                 if (!out_.Flush(fd_)) {
                     WriteFailed(signals);
@@ -278,6 +344,7 @@ private:
             }
             if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) FromStdin();
         }
+        if (editor_) editor_->Hide();
         Say("stopped by a signal");
     }
 
@@ -470,6 +537,12 @@ private:
 
     void FromStdin() {
         if (!stdinOpen_) return;
+        if (editor_) {
+            std::vector<std::string> lines;
+            stdinOpen_ = editor_->Read(lines);
+            for (const std::string &l : lines) commands_.Feed(l + "\n");
+            return;
+        }
         const ssize_t n = commands_.Read(STDIN_FILENO);
         if (n > 0 || (n < 0 && (errno == EAGAIN || errno == EINTR))) return;
         if (n < 0) Say(std::string("cannot read standard input: ") + std::strerror(errno));
@@ -595,7 +668,7 @@ private:
             stdinOpen_ = false;
         } else if (verb == "help") {
             std::fflush(stdout);
-            std::fputs(kHelp, stderr);
+            std::fputs(HelpText().c_str(), stderr);
         } else {
             throw ToolError(kInput, "unknown command \"" + verb + "\" (help lists the commands)");
         }
@@ -624,6 +697,7 @@ private:
     ch::LineReader commands_;
     TextDecoder *decoder_ = nullptr;
     capture::Recorder record_;
+    std::unique_ptr<LineEditor> editor_;  // at a terminal only
     bool stdinOpen_ = true;
     bool quit_ = false;
     long line_ = 0;         // lines received

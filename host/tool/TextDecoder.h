@@ -25,6 +25,7 @@ namespace aptool {
 // Which lines are shown; the others are counted as filtered out.
 struct DecodeFilter {
     IdList ids;                      // empty: every identifier
+    IdList hidden;                   // not shown, whatever the rest says
     bool in = true, out = true;      // directions
     std::vector<std::string> names;  // handlers or builders, as the catalogue names them; empty: all
 };
@@ -91,6 +92,8 @@ private:
     void Print(const Out &o);
     void Head(Out &o, const char *name, const std::string &kind);
     bool Shown(int id, const char *name) const;
+    // Which filter a line that is not shown counts under (filteredBy_).
+    int FilteredBy(int id) const;
 
     const bool text_;
     const bool showSource_;
@@ -110,7 +113,7 @@ private:
     long read_ = 0;
     long deliveredLines_ = 0;
     long filteredLines_ = 0;
-    long filteredBy_[3] = {};  // direction, identifier, name
+    long filteredBy_[4] = {};  // direction, identifier, name, hidden
     int deliveriesThisLine_ = 0;
     int shownThisLine_ = 0;
     std::map<std::string, long> delivered_;

@@ -160,6 +160,9 @@ int main(int argc, char **argv) {
                       "Bytes waiting for the peer before commands wait too (default " +
                           std::to_string(host.maxQueue) + ").")
         ->check(CLI::Range(std::size_t{1}, std::size_t{1024} * 1024 * 1024));
+    hostc->add_option("--hide", host.hide,
+                      "Count the deliveries of these identifiers instead of printing them, so that a streamed drive "
+                      "does not flood the screen: identifiers and ranges, 30409,30600-30699 (default: none).");
     hostc->footer(
         "Commands, one per line: build NAME [ARGS ...] (as aprotocol build; quote JSON as in a shell),\n"
         "send TEXT (as it is), wait ID [SECONDS] (until a message ID has come since the last wait; at\n"
