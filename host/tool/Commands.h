@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace CLI {
+class App;
+}
+
 namespace aptool {
 
 // A log level above every level the library uses: -q.
@@ -67,6 +71,10 @@ struct HostOptions {
     std::string hide;      // identifiers whose deliveries are counted, not printed
 };
 int RunHost(const HostOptions &options);
+
+// The commands, options and builder names of APP, for the shell
+// completions (aprotocol completion-words).
+int RunCompletionWords(const CLI::App &app);
 
 }  // namespace aptool
 

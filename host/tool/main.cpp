@@ -63,7 +63,7 @@ int main(int argc, char **argv) {
     CLI::App *dec = app.add_subcommand(
         "decode", "Decode a capture: untimed inbound texts and timed records of both directions, one per line "
                   "(blank lines and lines starting with # are skipped).");
-    dec->add_option("FILE", decode.files, "Files to read; none, or -, reads standard input.");
+    dec->add_option("FILE", decode.files, "Files to read; none, or -, reads standard input.")->type_name("FILE");
     AddLogOptions(dec, decode.logLevel);
     dec->add_flag("--text", decode.text, "Compact human-readable lines instead of JSON lines (default: JSON lines).");
     dec->add_flag("--follow,-f", decode.follow,
@@ -105,9 +105,11 @@ int main(int argc, char **argv) {
     CLI::App *simc = app.add_subcommand(
         "simulate", "Play the navigation application on a socket: answer requests, stream a capture.");
     simc->add_option("--listen", sim.listen, "unix:PATH, a PATH, or tcp:HOST:PORT (on a loopback address unless --allow-remote).")
-        ->required();
+        ->required()
+        ->type_name("ADDRESS");
     simc->add_option("--scenario", sim.scenario,
-                     "Rules and stream in JSON lines (default: the built-in examples/default-scenario.jsonl).");
+                     "Rules and stream in JSON lines (default: the built-in examples/default-scenario.jsonl).")
+        ->type_name("FILE");
     simc->add_option("--rate", sim.rate, "Lines per second of the stream, in place of the scenario's rate (default: the scenario's; "
                      "the built-in one's is 10).")
         ->check(CLI::Range(0.001, 100000.0));
@@ -142,7 +144,9 @@ int main(int argc, char **argv) {
     CLI::App *hostc = app.add_subcommand(
         "host", "A reference host on a socket: commands on standard input are built and sent, and every "
                 "message received is decoded as by decode.");
-    hostc->add_option("--connect", host.connect, "unix:PATH, a PATH, or tcp:HOST:PORT.")->required();
+    hostc->add_option("--connect", host.connect, "unix:PATH, a PATH, or tcp:HOST:PORT.")
+        ->required()
+        ->type_name("ADDRESS");
     hostc->add_flag("--text", host.text, "Compact human-readable lines instead of JSON lines (default: JSON lines).");
     AddLogOptions(hostc, host.logLevel);
     hostc->add_option("--linger", host.linger,
@@ -172,6 +176,10 @@ int main(int argc, char **argv) {
         "or when the peer closes. Exit status 1 if a command failed, a wait or expect saw nothing that\n"
         "would do, something could not be sent, or the connection failed or ended before the last\n"
         "command ran (those not run are named).");
+
+    // For the shell completions; no group, so --help does not show it.
+    CLI::App *words = app.add_subcommand("completion-words", "The words the shell completions offer.");
+    words->group("");
 
     // Before parsing, so that a mistyped command or option is named instead
     // of "A subcommand is required".
@@ -207,6 +215,7 @@ int main(int argc, char **argv) {
     SetColourMode(colour == "always" ? ColourMode::Always : colour == "never" ? ColourMode::Never : ColourMode::Auto);
 
     try {
+        if (words->parsed()) return RunCompletionWords(app);
         if (dec->parsed()) return RunDecode(decode);
         if (bld->parsed()) {
             std::vector<std::string> rest = bld->remaining();
