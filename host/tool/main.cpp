@@ -115,13 +115,15 @@ int main(int argc, char **argv) {
         ->check(CLI::Range(0.001, 100000.0));
     simc->add_option("--replay", sim.replay,
                      "Send each host the in texts of this capture at its own pace, in place of the scenario's "
-                     "stream; without --scenario no rule answers (the capture holds its answers) (default: none).");
+                     "stream; without --scenario no rule answers (the capture holds its answers) (default: none).")
+        ->type_name("FILE");
     simc->add_option("--speed", sim.speed,
                      "Scale the stream's timing: 2 twice as fast, 0 as fast as the host reads (default 1).")
         ->check(CLI::Range(0.0, 1000.0));
     simc->add_option("--record", sim.record,
                      "Record each host's conversation as a timed capture, seen from the host: FILE for the first "
-                     "host, then FILE.2, FILE.3, ... (before an extension: s.2.log) (default: none).");
+                     "host, then FILE.2, FILE.3, ... (before an extension: s.2.log) (default: none).")
+        ->type_name("FILE");
     simc->add_option("--max-line", sim.maxLine,
                      "Longest request line in bytes; longer ones are skipped (default " +
                          std::to_string(sim.maxLine) + ").")
@@ -155,7 +157,8 @@ int main(int argc, char **argv) {
     hostc->add_option("--retry", host.retry, "Seconds to keep trying to connect (default 0: once).")
         ->check(CLI::Range(0.0, 86400.0));
     hostc->add_option("--record", host.record,
-                      "Record every text sent and received as a timed capture, created or truncated (default: none).");
+                      "Record every text sent and received as a timed capture, created or truncated (default: none).")
+        ->type_name("FILE");
     hostc->add_option("--max-line", host.maxLine,
                       "Longest line received, in bytes; longer ones are reported and skipped (default " +
                           std::to_string(host.maxLine) + ").")
