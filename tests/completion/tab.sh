@@ -3,11 +3,12 @@
 # completion loaded as on a Debian machine (bash: bash-completion's
 # bash_completion first; zsh: compinit with the function on fpath), types
 # each case's text, presses Tab (twice for a list) and reads the screen.
-#   tab.sh bash|zsh TOOL COMPLETION_FILE DATA_DIR
+#   tab.sh bash|zsh TOOL COMPLETION_FILE
 # The tool is on PATH as `aprotocol` (through $APROTOCOL_TOOL_EMULATOR in a
-# cross build); the shell runs in a directory holding DATA_DIR's files.
+# cross build); the shell runs in a directory of its own with a capture and a
+# scenario in it, for the file names.
 set -u
-shell=$1 tool=$2 completion=$3 data=$4
+shell=$1 tool=$2 completion=$3
 for p in tmux "$shell"; do command -v "$p" >/dev/null || { echo "$p not found (scripts/deps installs it)"; exit 1; }; done
 work=$(mktemp -d)
 sock=aprotocol-tab-$$
@@ -15,7 +16,8 @@ trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -p "$work/bin" "$work/cwd" "$work/zsh"
 printf '#!/bin/sh\nexec %s "%s" "$@"\n' "${APROTOCOL_TOOL_EMULATOR:-}" "$tool" > "$work/bin/aprotocol"
 chmod +x "$work/bin/aprotocol"
-cp "$data"/* "$work/cwd/"
+echo '{"Id":30900,"HeartBeat":1}' > "$work/cwd/capture.jsonl"
+echo '{"on":"GoHomeReq","send":{"Id":30402,"Ret":0}}' > "$work/cwd/rules.jsonl"
 
 case $shell in
   bash)
@@ -85,11 +87,11 @@ aprotocol build 4041|list: 40410 40411 40412 40413
 aprotocol build GoHomeReq --h|aprotocol build GoHomeReq --help
 aprotocol build --log-level 9 GoOff|aprotocol build --log-level 9 GoOfficeReq
 aprotocol dec|aprotocol decode
-aprotocol decode dri|aprotocol decode drive.jsonl
+aprotocol decode cap|aprotocol decode capture.jsonl
 aprotocol decode --te|aprotocol decode --text
 aprotocol list --|list: --json --markdown --missing --records
 aprotocol simulate --scen|aprotocol simulate --scenario
-aprotocol simulate --scenario def|aprotocol simulate --scenario default-scenario.jsonl
+aprotocol simulate --scenario ru|aprotocol simulate --scenario rules.jsonl
 aprotocol host --connect u|aprotocol host --connect unix:
 aprotocol --vers|aprotocol --version
 CASES
