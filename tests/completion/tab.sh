@@ -3,6 +3,7 @@
 # completion loaded as on a Debian machine (bash: bash-completion's
 # bash_completion first; zsh: compinit with the function on fpath), types
 # each case's text, presses Tab (twice for a list) and reads the screen.
+# A case waits up to 20 s for its screen, for a loaded machine.
 #   tab.sh bash|zsh TOOL COMPLETION_FILE
 # The tool is on PATH as `aprotocol` (through $APROTOCOL_TOOL_EMULATOR in a
 # cross build); the shell runs in a directory of its own with a capture and a
@@ -39,6 +40,10 @@ RC
   *) echo "unknown shell $shell"; exit 2 ;;
 esac
 
+# One session stays for the whole run, so that the server does not exit
+# (and race the next case's start) each time a case's session ends.
+tmux -L "$sock" -f /dev/null new-session -d -s keep 'sleep 3600' || { echo "tmux does not start"; exit 1; }
+
 screen() { tmux -L "$sock" capture-pane -p -t "$1"; }
 # The line being typed: the last line of the screen that starts with the prompt.
 typed_line() { screen "$1" | grep -E '^\$( |$)' | tail -n 1 | sed 's/[[:space:]]*$//'; }
@@ -51,9 +56,9 @@ while IFS='|' read -r typed want; do
   [ -n "$typed" ] || continue
   n=$((n + 1))
   s=case$n
-  tmux -L "$sock" -f /dev/null new-session -d -s "$s" -x 200 -y 50 -c "$work/cwd" \
-    "env -i HOME='$work' TERM=screen PATH='$work/bin:/usr/bin:/bin' $start"
-  for _ in $(seq 100); do typed_line "$s" | grep -q '^\$$' && break; sleep 0.05; done
+  tmux -L "$sock" new-session -d -s "$s" -x 200 -y 50 -c "$work/cwd" \
+    "env -i HOME='$work' TERM=screen PATH='$work/bin:/usr/bin:/bin' $start" || { echo "tmux: no session"; exit 1; }
+  for _ in $(seq 400); do typed_line "$s" | grep -q '^\$$' && break; sleep 0.05; done
   tmux -L "$sock" send-keys -t "$s" -l "$typed"
   tmux -L "$sock" send-keys -t "$s" Tab
   ok=0
@@ -61,7 +66,7 @@ while IFS='|' read -r typed want; do
     list:*)
       sleep 0.3
       tmux -L "$sock" send-keys -t "$s" Tab
-      for _ in $(seq 100); do
+      for _ in $(seq 400); do
         shown=$(screen "$s")
         ok=1
         for c in ${want#list:}; do grep -qw -- "$c" <<< "$shown" || ok=0; done
@@ -69,7 +74,7 @@ while IFS='|' read -r typed want; do
         sleep 0.05
       done ;;
     *)
-      for _ in $(seq 100); do
+      for _ in $(seq 400); do
         [ "$(typed_line "$s")" = "\$ $want" ] && { ok=1; break; }
         sleep 0.05
       done ;;
