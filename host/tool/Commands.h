@@ -69,6 +69,8 @@ struct HostOptions {
     std::size_t maxQueue = 1024 * 1024;
     std::string record;    // record the conversation as a timed capture
     std::string hide;      // identifiers whose deliveries are counted, not printed
+    std::string ids;       // --id LIST: only these are shown
+    std::string dir;       // --dir in|out: only this direction is shown
 };
 int RunHost(const HostOptions &options);
 

@@ -99,7 +99,10 @@ const TextDecoder::Row &TextDecoder::RowOf(const char *registration) {
     return *r;
 }
 
+bool TextDecoder::DirShown() const { return stamp_.dir == capture::Dir::Out ? filter_.out : filter_.in; }
+
 bool TextDecoder::Shown(int id, const char *name) const {
+    if (!DirShown()) return false;
     if (filter_.hidden.Contains(id)) return false;
     if (!filter_.ids.Empty() && !filter_.ids.Contains(id)) return false;
     if (filter_.names.empty()) return true;
@@ -109,6 +112,7 @@ bool TextDecoder::Shown(int id, const char *name) const {
 }
 
 int TextDecoder::FilteredBy(int id) const {
+    if (!DirShown()) return 0;
     if (filter_.hidden.Contains(id)) return 3;
     return !filter_.ids.Empty() && !filter_.ids.Contains(id) ? 1 : 2;
 }
@@ -219,7 +223,7 @@ void TextDecoder::Drop(Reason r, const std::string &why) {
     // a drop the filters can place (its identifier is known) and do not ask for
     const cat::Inbound *in = stamp_.dir == capture::Dir::In ? InboundRowOf(id_) : nullptr;
     const ob::Message *out = stamp_.dir == capture::Dir::Out ? ob::ById(id_) : nullptr;
-    if (id_ != 0 && !Shown(id_, in ? in->handler : out ? out->builder : nullptr)) {
+    if (!DirShown() || (id_ != 0 && !Shown(id_, in ? in->handler : out ? out->builder : nullptr))) {
         ++filteredLines_;
         ++filteredBy_[FilteredBy(id_)];
         return;
@@ -357,7 +361,9 @@ TextDecoder::Result TextDecoder::OneText(const char *text, std::size_t len, cons
     stamp_ = stamp;
     id_ = 0;
     const bool out = stamp.dir == capture::Dir::Out;
-    if (!(out ? filter_.out : filter_.in)) {
+    // a direction not shown is not even parsed, unless a listener wants
+    // every delivery (the host's waits)
+    if (!DirShown() && !listener_) {
         ++filteredLines_;
         ++filteredBy_[0];
         return {};
@@ -511,14 +517,23 @@ std::string CatalogueName(const std::string &name) {
     throw ToolError(kUsage, "no handler or builder is called \"" + name + "\" (aprotocol list shows them)");
 }
 
-int Run(const DecodeOptions &options) {
-    TextDecoder::Filter filter;
-    if (!options.ids.empty()) filter.ids = IdList::Parse(options.ids);
-    if (!options.dir.empty()) {
-        filter.in = options.dir == "in";
-        filter.out = options.dir == "out";
-        if (!filter.in && !filter.out) throw ToolError(kUsage, "--dir takes in or out, not \"" + options.dir + "\"");
+}  // namespace
+
+DecodeFilter DecodeFilter::Parse(const std::string &ids, const std::string &dir) {
+    DecodeFilter filter;
+    if (!ids.empty()) filter.ids = IdList::Parse(ids);
+    if (!dir.empty()) {
+        filter.in = dir == "in";
+        filter.out = dir == "out";
+        if (!filter.in && !filter.out) throw ToolError(kUsage, "--dir takes in or out, not \"" + dir + "\"");
     }
+    return filter;
+}
+
+namespace {
+
+int Run(const DecodeOptions &options) {
+    TextDecoder::Filter filter = DecodeFilter::Parse(options.ids, options.dir);
     for (const std::string &h : options.handlers) filter.names.push_back(CatalogueName(h));
     if (options.follow && (options.files.size() != 1 || options.files[0] == "-"))
         throw ToolError(kUsage, "--follow takes exactly one FILE (standard input is read live anyway)");

@@ -198,18 +198,28 @@ std::string Differences(const std::vector<Condition> &conditions, const std::str
     return out;
 }
 
+// What the host prints; parsed before connecting, so that a bad list is a
+// usage error.
+DecodeFilter Filter(const HostOptions &o) {
+    DecodeFilter f = DecodeFilter::Parse(o.ids, o.dir);
+    if (!o.hide.empty()) f.hidden = IdList::Parse(o.hide);
+    return f;
+}
+
 class HostRun {
 public:
     explicit HostRun(const HostOptions &o)
-        : options_(o), in_(o.maxLine), out_(o.maxQueue), commands_(std::max(o.maxLine, kMinCommandLine)) {}
+        : options_(o),
+          in_(o.maxLine),
+          out_(o.maxQueue),
+          commands_(std::max(o.maxLine, kMinCommandLine)),
+          filter_(Filter(o)) {}
 
     ~HostRun() {
         if (fd_ >= 0) close(fd_);
     }
 
     int Run() {
-        TextDecoder::Filter filter;  // before connecting: a bad list is a usage error
-        if (!options_.hide.empty()) filter.hidden = IdList::Parse(options_.hide);
         ch::StopSignals signals;
         const ch::Address address = ch::ParseAddress(options_.connect);
         if (!options_.record.empty()) record_.Open(options_.record);
@@ -223,7 +233,7 @@ public:
         Recorded(record_.Comment("aprotocol host, connected to " + address.Text() +
                                  ": in is what the peer sent, out what this host sent"));
         Say("connected to " + address.Text());
-        TextDecoder decoder(options_.text, false, filter);
+        TextDecoder decoder(options_.text, false, filter_);
         decoder.SetListener([this](long line, int id, const std::string &values) {
             Delivered(line, id, values);
         });
@@ -242,6 +252,14 @@ public:
         }
         std::fflush(stdout);
         decoder.Summary();
+        if (filter_.Active()) {
+            // the summary above counts what came; this, what went
+            std::string by;
+            if (!filter_.out) by = " (--dir in)";
+            else if (sentHidden_) by = " (--id " + filter_.ids.Describe() + ")";
+            Say(std::to_string(sent_) + " text" + (sent_ == 1 ? "" : "s") + " sent, " + std::to_string(sentHidden_) +
+                " not shown" + by);
+        }
         if (signals.Interrupted()) return kInterrupted;
         return failures_ ? kInput : kOk;
     }
@@ -677,8 +695,23 @@ private:
     void Send(const std::string &text) {
         if (text.find('\n') != std::string::npos) throw ToolError(kInput, "a text with a newline cannot be sent");
         out_.Push(text);
-        Say("sent " + ch::Printable(text));
+        ++sent_;
+        if (ShowsSent(text))
+            Say("sent " + ch::Printable(text));
+        else
+            ++sentHidden_;
         Recorded(record_.Record(capture::Dir::Out, text));
+    }
+
+    bool ShowsSent(const std::string &text) const {
+        if (!filter_.out) return false;
+        if (filter_.ids.Empty()) return true;
+        std::string why;
+        const JsonPtr v = ParseWhole(text, why);
+        json_object *id = nullptr;
+        const bool hasId = v && json_object_is_type(v.get(), json_type_object) &&
+                           json_object_object_get_ex(v.get(), "Id", &id) && json_object_is_type(id, json_type_int);
+        return hasId && filter_.Shows(capture::Dir::Out, json_object_get_int(id));
     }
 
     // A recording that cannot be written stops, says so once, and makes
@@ -698,6 +731,8 @@ private:
     TextDecoder *decoder_ = nullptr;
     capture::Recorder record_;
     std::unique_ptr<LineEditor> editor_;  // at a terminal only
+    const DecodeFilter filter_;
+    long sent_ = 0, sentHidden_ = 0;
     bool stdinOpen_ = true;
     bool quit_ = false;
     long line_ = 0;         // lines received

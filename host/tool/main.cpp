@@ -156,6 +156,12 @@ int main(int argc, char **argv) {
         ->check(CLI::Range(0.0, 86400.0));
     hostc->add_option("--retry", host.retry, "Seconds to keep trying to connect (default 0: once).")
         ->check(CLI::Range(0.0, 86400.0));
+    hostc->add_option("--id", host.ids,
+                      "Show only these identifiers, received or sent: identifiers and ranges, 30409,30600-30699 "
+                      "(default: all).");
+    hostc->add_option("--dir", host.dir,
+                      "Show only one direction: in (the deliveries of what is received) or out (what is sent) "
+                      "(default: both).");
     hostc->add_option("--record", host.record,
                       "Record every text sent and received as a timed capture, created or truncated (default: none).")
         ->type_name("FILE");
