@@ -7,10 +7,6 @@
 #include <string>
 #include <vector>
 
-namespace CLI {
-class App;
-}
-
 namespace aptool {
 
 // A log level above every level the library uses: -q.
@@ -27,6 +23,14 @@ struct DecodeOptions {
     std::vector<std::string> handlers;
 };
 int RunDecode(const DecodeOptions &options);
+
+struct ReportOptions {
+    std::vector<std::string> files;  // "-" for standard input
+    std::string output;
+    double gap = 3;                  // seconds of silence that count as a gap
+    std::string dygraphs = "/usr/share/javascript/dygraphs";  // where libjs-dygraphs installs it
+};
+int RunReport(const ReportOptions &options);
 
 // `rest` holds the builder's arguments as given (a --help among them asks
 // for the builder's help).
@@ -68,15 +72,8 @@ struct HostOptions {
     std::size_t maxLine = 64 * 1024;
     std::size_t maxQueue = 1024 * 1024;
     std::string record;    // record the conversation as a timed capture
-    std::string hide;      // identifiers whose deliveries are counted, not printed
-    std::string ids;       // --id LIST: only these are shown
-    std::string dir;       // --dir in|out: only this direction is shown
 };
 int RunHost(const HostOptions &options);
-
-// The commands, options and builder names of APP, for the shell
-// completions (aprotocol completion-words).
-int RunCompletionWords(const CLI::App &app);
 
 }  // namespace aptool
 

@@ -99,22 +99,12 @@ const TextDecoder::Row &TextDecoder::RowOf(const char *registration) {
     return *r;
 }
 
-bool TextDecoder::DirShown() const { return stamp_.dir == capture::Dir::Out ? filter_.out : filter_.in; }
-
 bool TextDecoder::Shown(int id, const char *name) const {
-    if (!DirShown()) return false;
-    if (filter_.hidden.Contains(id)) return false;
     if (!filter_.ids.Empty() && !filter_.ids.Contains(id)) return false;
     if (filter_.names.empty()) return true;
     for (const std::string &n : filter_.names)
         if (name && n == name) return true;
     return false;
-}
-
-int TextDecoder::FilteredBy(int id) const {
-    if (!DirShown()) return 0;
-    if (filter_.hidden.Contains(id)) return 3;
-    return !filter_.ids.Empty() && !filter_.ids.Contains(id) ? 1 : 2;
 }
 
 void TextDecoder::Head(Out &o, const char *name, const std::string &kind) {
@@ -178,6 +168,10 @@ Out &TextDecoder::Begin(const char *registration) {
 }
 
 void TextDecoder::Print(const Out &o) {
+    if (quiet_) {
+        prefix_.clear();
+        return;
+    }
     std::string line = prefix_;
     if (text_ && !o.str().empty()) line += ' ';
     line += o.str();
@@ -223,12 +217,14 @@ void TextDecoder::Drop(Reason r, const std::string &why) {
     // a drop the filters can place (its identifier is known) and do not ask for
     const cat::Inbound *in = stamp_.dir == capture::Dir::In ? InboundRowOf(id_) : nullptr;
     const ob::Message *out = stamp_.dir == capture::Dir::Out ? ob::ById(id_) : nullptr;
-    if (!DirShown() || (id_ != 0 && !Shown(id_, in ? in->handler : out ? out->builder : nullptr))) {
+    if (id_ != 0 && !Shown(id_, in ? in->handler : out ? out->builder : nullptr)) {
         ++filteredLines_;
-        ++filteredBy_[FilteredBy(id_)];
+        ++filteredBy_[!filter_.ids.Empty() && !filter_.ids.Contains(id_) ? 1 : 2];
         return;
     }
     ++dropped_[static_cast<int>(r)];
+    if (dropListener_) dropListener_(r, id_, why);
+    if (quiet_) return;
     std::fflush(stdout);
     std::fprintf(stderr, "%s:%ld: %s %s\n", source_.c_str(), line_, Painted(stderr, Paint::Drop, "dropped:").c_str(),
                  why.c_str());
@@ -258,7 +254,7 @@ TextDecoder::Result TextDecoder::Inbound(const char *text, std::size_t len) {
             ++deliveredLines_;
         } else {
             ++filteredLines_;
-            ++filteredBy_[FilteredBy(id_)];
+            ++filteredBy_[!filter_.ids.Empty() && !filter_.ids.Contains(id_) ? 1 : 2];
         }
         return {id_, deliveriesThisLine_};
     }
@@ -314,6 +310,19 @@ TextDecoder::Result TextDecoder::Inbound(const char *text, std::size_t len) {
     return {id_, 0};
 }
 
+namespace {
+
+// One member of a checked outbound text: an integer, a number or a text.
+void Member(Out &o, json_object *val) {
+    switch (json_object_get_type(val)) {
+        case json_type_int: o.Int(json_object_get_int64(val)); break;
+        case json_type_double: o.Real(json_object_get_double(val)); break;
+        default: o.Text(json_object_get_string(val), static_cast<std::size_t>(json_object_get_string_len(val)));
+    }
+}
+
+}  // namespace
+
 TextDecoder::Result TextDecoder::Outbound(const char *text, std::size_t len) {
     json_object *root = nullptr;
     const ob::Verdict v = ob::CheckText(text, len, &root);
@@ -326,7 +335,7 @@ TextDecoder::Result TextDecoder::Outbound(const char *text, std::size_t len) {
     if (!Shown(id_, v.message->builder)) {
         json_object_put(root);
         ++filteredLines_;
-        ++filteredBy_[FilteredBy(id_)];
+        ++filteredBy_[!filter_.ids.Empty() && !filter_.ids.Contains(id_) ? 1 : 2];
         return {id_, 0};
     }
     Out o(text_ ? Out::Form::Text : Out::Form::Json);
@@ -334,17 +343,25 @@ TextDecoder::Result TextDecoder::Outbound(const char *text, std::size_t len) {
     json_object_object_foreach(root, key, val) {
         if (std::strcmp(key, "Id") == 0) continue;
         o.Key(key);
-        switch (json_object_get_type(val)) {
-            case json_type_int: o.Int(json_object_get_int64(val)); break;
-            case json_type_double: o.Real(json_object_get_double(val)); break;
-            default: o.Text(json_object_get_string(val), static_cast<std::size_t>(json_object_get_string_len(val)));
-        }
+        Member(o, val);
     }
     if (text_) {
         o.EndBare();
     } else {
         o.EndObject();
         o.EndObject();
+    }
+    if (listener_) {
+        // the members again as JSON, whichever form is printed
+        Out j(Out::Form::Json);
+        j.BeginObject();
+        json_object_object_foreach(root, k, m) {
+            if (std::strcmp(k, "Id") == 0) continue;
+            j.Key(k);
+            Member(j, m);
+        }
+        j.EndObject();
+        listener_(line_, id_, j.str());
     }
     json_object_put(root);
     Print(o);
@@ -361,9 +378,7 @@ TextDecoder::Result TextDecoder::OneText(const char *text, std::size_t len, cons
     stamp_ = stamp;
     id_ = 0;
     const bool out = stamp.dir == capture::Dir::Out;
-    // a direction not shown is not even parsed, unless a listener wants
-    // every delivery (the host's waits)
-    if (!DirShown() && !listener_) {
+    if (!(out ? filter_.out : filter_.in)) {
         ++filteredLines_;
         ++filteredBy_[0];
         return {};
@@ -380,6 +395,7 @@ TextDecoder::Result TextDecoder::OneText(const char *text, std::size_t len, cons
 
 TextDecoder::Result TextDecoder::OneLine(const char *line, std::size_t len, const std::string &source, long lineNo) {
     const capture::Line l = capture::Parse(std::string_view(line, len));
+    if (lineListener_) lineListener_(source, lineNo, l, std::string_view(line, len));
     switch (l.kind) {
         case capture::Line::Kind::Skip: return {};
         case capture::Line::Kind::Malformed:
@@ -396,41 +412,48 @@ TextDecoder::Result TextDecoder::OneLine(const char *line, std::size_t len, cons
     return {};
 }
 
-void TextDecoder::Summary() const {
-    long dropped = 0;
-    for (long d : dropped_) dropped += d;
-    std::string filtered;
-    if (filteredLines_ != 0 || !filter_.ids.Empty() || !filter_.hidden.Empty() || !filter_.names.empty() ||
-        !filter_.in || !filter_.out)
-        filtered = ", " + std::to_string(filteredLines_) + " filtered out";
-    std::fprintf(stderr, "aprotocol: %ld message%s read, %ld delivered, %ld dropped%s\n", read_, read_ == 1 ? "" : "s",
-                 deliveredLines_, dropped, filtered.c_str());
+TextDecoder::Counts TextDecoder::counts() const {
+    Counts c;
+    c.read = read_;
+    c.delivered = deliveredLines_;
+    c.filtered = filteredLines_;
+    for (int r = 0; r < static_cast<int>(Reason::kCount); ++r) c.dropped += c.byReason[r] = dropped_[r];
     // handlers, then builders, in catalogue order, each once
+    auto add = [&](const char *name, bool seen) {
+        auto it = delivered_.find(name);
+        if (!seen && it != delivered_.end()) c.names.emplace_back(name, it->second);
+    };
     for (std::size_t i = 0; i < std::size(cat::kInbound); ++i) {
-        const char *h = cat::kInbound[i].handler;
         bool seen = false;
-        for (std::size_t j = 0; j < i; ++j) seen = seen || std::strcmp(cat::kInbound[j].handler, h) == 0;
-        auto it = delivered_.find(h);
-        if (!seen && it != delivered_.end()) std::fprintf(stderr, "  delivered %6ld  %s\n", it->second, h);
+        for (std::size_t j = 0; j < i; ++j) seen = seen || std::strcmp(cat::kInbound[j].handler, cat::kInbound[i].handler) == 0;
+        add(cat::kInbound[i].handler, seen);
     }
     for (std::size_t i = 0; i < std::size(cat::kOutbound); ++i) {
-        const char *b = cat::kOutbound[i].builder;
         bool seen = false;
-        for (std::size_t j = 0; j < i; ++j) seen = seen || std::strcmp(cat::kOutbound[j].builder, b) == 0;
-        auto it = delivered_.find(b);
-        if (!seen && it != delivered_.end()) std::fprintf(stderr, "  delivered %6ld  %s\n", it->second, b);
+        for (std::size_t j = 0; j < i; ++j) seen = seen || std::strcmp(cat::kOutbound[j].builder, cat::kOutbound[i].builder) == 0;
+        add(cat::kOutbound[i].builder, seen);
     }
+    return c;
+}
+
+void TextDecoder::Summary() const {
+    const Counts c = counts();
+    std::string filtered;
+    if (filteredLines_ != 0 || !filter_.ids.Empty() || !filter_.names.empty() || !filter_.in || !filter_.out)
+        filtered = ", " + std::to_string(filteredLines_) + " filtered out";
+    std::fprintf(stderr, "aprotocol: %ld message%s read, %ld delivered, %ld dropped%s\n", c.read, c.read == 1 ? "" : "s",
+                 c.delivered, c.dropped, filtered.c_str());
+    for (const auto &[name, n] : c.names) std::fprintf(stderr, "  delivered %6ld  %s\n", n, name);
     for (int r = 0; r < static_cast<int>(Reason::kCount); ++r)
-        if (dropped_[r])
-            std::fprintf(stderr, "  %s   %6ld  %s\n", Painted(stderr, Paint::Drop, "dropped").c_str(), dropped_[r],
+        if (c.byReason[r])
+            std::fprintf(stderr, "  %s   %6ld  %s\n", Painted(stderr, Paint::Drop, "dropped").c_str(), c.byReason[r],
                          ReasonWords(static_cast<Reason>(r)));
     std::string names;
     for (const std::string &n : filter_.names) names += (names.empty() ? "" : ",") + n;
-    const std::string by[4] = {std::string("the other direction (--dir ") + (filter_.in ? "in" : "out") + ")",
+    const std::string by[3] = {std::string("the other direction (--dir ") + (filter_.in ? "in" : "out") + ")",
                                "identifiers not in --id " + filter_.ids.Describe(),
-                               "other handlers and builders than --handler " + names,
-                               "identifiers in --hide " + filter_.hidden.Describe()};
-    for (int f = 0; f < 4; ++f)
+                               "other handlers and builders than --handler " + names};
+    for (int f = 0; f < 3; ++f)
         if (filteredBy_[f]) std::fprintf(stderr, "  filtered  %6ld  %s\n", filteredBy_[f], by[f].c_str());
 }
 
@@ -517,23 +540,14 @@ std::string CatalogueName(const std::string &name) {
     throw ToolError(kUsage, "no handler or builder is called \"" + name + "\" (aprotocol list shows them)");
 }
 
-}  // namespace
-
-DecodeFilter DecodeFilter::Parse(const std::string &ids, const std::string &dir) {
-    DecodeFilter filter;
-    if (!ids.empty()) filter.ids = IdList::Parse(ids);
-    if (!dir.empty()) {
-        filter.in = dir == "in";
-        filter.out = dir == "out";
-        if (!filter.in && !filter.out) throw ToolError(kUsage, "--dir takes in or out, not \"" + dir + "\"");
-    }
-    return filter;
-}
-
-namespace {
-
 int Run(const DecodeOptions &options) {
-    TextDecoder::Filter filter = DecodeFilter::Parse(options.ids, options.dir);
+    TextDecoder::Filter filter;
+    if (!options.ids.empty()) filter.ids = IdList::Parse(options.ids);
+    if (!options.dir.empty()) {
+        filter.in = options.dir == "in";
+        filter.out = options.dir == "out";
+        if (!filter.in && !filter.out) throw ToolError(kUsage, "--dir takes in or out, not \"" + options.dir + "\"");
+    }
     for (const std::string &h : options.handlers) filter.names.push_back(CatalogueName(h));
     if (options.follow && (options.files.size() != 1 || options.files[0] == "-"))
         throw ToolError(kUsage, "--follow takes exactly one FILE (standard input is read live anyway)");
@@ -544,22 +558,7 @@ int Run(const DecodeOptions &options) {
         const channel::StopSignals signals(false);
         TextDecoder d(options.text, options.files.size() > 1, std::move(filter));
         StderrLog log(options.logLevel);
-        std::vector<std::string> files = options.files;
-        if (files.empty()) files.push_back("-");
-        for (const std::string &f : files) {
-            if (signals.Stopped()) break;
-            const bool stdinput = f == "-";
-            const int fd = stdinput ? 0 : ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0) {
-                Flush();
-                std::fprintf(stderr, "aprotocol: cannot read %s: %s\n", f.c_str(), std::strerror(errno));
-                rc = kInput;
-                continue;
-            }
-            if (ReadInput(d, fd, stdinput ? "<stdin>" : f, options, signals) == Ended::Failed) rc = kInput;
-            if (!stdinput) ::close(fd);
-        }
-        Flush();
+        rc = ReadCaptures(d, options, signals);
         if (signals.Stopped()) std::fputs("aprotocol: interrupted\n", stderr);
         d.Summary();
         if (signals.Stopped()) return signals.Interrupted() ? kInterrupted : 128 + signals.Signal();
@@ -568,6 +567,27 @@ int Run(const DecodeOptions &options) {
 }
 
 }  // namespace
+
+int ReadCaptures(TextDecoder &d, const DecodeOptions &options, const channel::StopSignals &signals) {
+    int rc = kOk;
+    std::vector<std::string> files = options.files;
+    if (files.empty()) files.push_back("-");
+    for (const std::string &f : files) {
+        if (signals.Stopped()) break;
+        const bool stdinput = f == "-";
+        const int fd = stdinput ? 0 : ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            Flush();
+            std::fprintf(stderr, "aprotocol: cannot read %s: %s\n", f.c_str(), std::strerror(errno));
+            rc = kInput;
+            continue;
+        }
+        if (ReadInput(d, fd, stdinput ? "<stdin>" : f, options, signals) == Ended::Failed) rc = kInput;
+        if (!stdinput) ::close(fd);
+    }
+    Flush();
+    return rc;
+}
 
 int RunDecode(const DecodeOptions &options) { return Run(options); }
 

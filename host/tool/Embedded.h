@@ -1,6 +1,7 @@
 // Files built into the tool, so that `aprotocol simulate` runs its default
 // scenario from any directory: examples/default-scenario.jsonl and the
-// capture it streams, examples/drive.jsonl.
+// capture it streams, examples/drive.jsonl; and the report page's script and
+// style, report/report.js and report/report.css.
 #ifndef APROTOCOL_TOOL_EMBEDDED_H
 #define APROTOCOL_TOOL_EMBEDDED_H
 

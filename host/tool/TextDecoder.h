@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Capture.h"
@@ -25,17 +26,8 @@ namespace aptool {
 // Which lines are shown; the others are counted as filtered out.
 struct DecodeFilter {
     IdList ids;                      // empty: every identifier
-    IdList hidden;                   // not shown, whatever the rest says
     bool in = true, out = true;      // directions
     std::vector<std::string> names;  // handlers or builders, as the catalogue names them; empty: all
-
-    // --id LIST and --dir in|out as given (empty: not given); throws
-    // ToolError (usage) for what is neither.
-    static DecodeFilter Parse(const std::string &ids, const std::string &dir);
-    bool Active() const { return !ids.Empty() || !in || !out || !names.empty(); }
-    bool Shows(capture::Dir d, int id) const {
-        return (d == capture::Dir::In ? in : out) && (ids.Empty() || ids.Contains(id));
-    }
 };
 
 // Where a text comes from in a timed capture: the record's time as
@@ -82,9 +74,28 @@ public:
     static std::vector<std::string> ValueNames(int id);
 
     // Called for each delivery, printed or filtered out, with its line,
-    // identifier and values as a JSON object (whichever form is printed).
+    // identifier and values as a JSON object (whichever form is printed);
+    // for an outbound text, with its members.
     using Listener = std::function<void(long line, int id, const std::string &values)>;
     void SetListener(Listener l) { listener_ = std::move(l); }
+    // Called for each line of a capture as it is read, before it is decoded.
+    using LineListener =
+        std::function<void(const std::string &source, long lineNo, const capture::Line &l, std::string_view raw)>;
+    void SetLineListener(LineListener l) { lineListener_ = std::move(l); }
+    // Called for each drop (not for one filtered out), with decode's reason
+    // and the text's identifier (0 when it has none).
+    using DropListener = std::function<void(Reason r, int id, const std::string &why)>;
+    void SetDropListener(DropListener l) { dropListener_ = std::move(l); }
+    // Nothing printed: the listeners and the counts are the output.
+    void SetQuiet() { quiet_ = true; }
+
+    // What the summary says.
+    struct Counts {
+        long read = 0, delivered = 0, dropped = 0, filtered = 0;
+        std::vector<std::pair<const char *, long>> names;  // handlers, then builders, in catalogue order
+        long byReason[static_cast<int>(Reason::kCount)] = {};
+    };
+    Counts counts() const;
 
     Out &Begin(const char *registration) override;
     Out *AlsoJson() override { return json_.get(); }
@@ -100,9 +111,6 @@ private:
     void Print(const Out &o);
     void Head(Out &o, const char *name, const std::string &kind);
     bool Shown(int id, const char *name) const;
-    bool DirShown() const;  // of the text being read
-    // Which filter a line that is not shown counts under (filteredBy_).
-    int FilteredBy(int id) const;
 
     const bool text_;
     const bool showSource_;
@@ -115,6 +123,9 @@ private:
     std::unique_ptr<Out> out_;
     std::unique_ptr<Out> json_;  // the values again, for the listener
     Listener listener_;
+    LineListener lineListener_;
+    DropListener dropListener_;
+    bool quiet_ = false;
     std::string prefix_;
     const char *handler_ = nullptr;
     bool showThis_ = true;
@@ -122,13 +133,24 @@ private:
     long read_ = 0;
     long deliveredLines_ = 0;
     long filteredLines_ = 0;
-    long filteredBy_[4] = {};  // direction, identifier, name, hidden
+    long filteredBy_[3] = {};  // direction, identifier, name
     int deliveriesThisLine_ = 0;
     int shownThisLine_ = 0;
     std::map<std::string, long> delivered_;
     long dropped_[static_cast<int>(Reason::kCount)] = {};
     static inline int hookCalls_ = 0;
 };
+
+namespace channel {
+class StopSignals;
+}
+struct DecodeOptions;
+
+// Reads the captures of `options` (files, "-" or none for standard input,
+// the line limit, --follow) to their end or a stop signal, every line to
+// `d`. A file that cannot be read is named on standard error and makes the
+// result kInput; the others are still read.
+int ReadCaptures(TextDecoder &d, const DecodeOptions &options, const channel::StopSignals &signals);
 
 }  // namespace aptool
 

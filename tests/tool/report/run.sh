@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The report as a person sees it: the tool writes the page of a capture, a
+# copy gets check.js put in first, headless Chromium opens it, and the
+# check's verdict is read back from the page's DOM.
+#   run.sh TOOL CAPTURE CHARTS [TEXT ...]
+# CHARTS: the number of chart elements that must have drawn data; each TEXT
+# must appear on the page as text. The figures must equal what `decode`
+# says of the same capture. SCREENSHOT=FILE also keeps a picture of the page.
+set -u
+tool=$1
+capture=$2
+charts=$3
+shift 3
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+browser=$(command -v chromium || true)
+[ -n "$browser" ] || fail "chromium is not installed (scripts/deps installs Debian's chromium package)"
+
+# shellcheck disable=SC2086  # the emulator may come with its own options
+${APROTOCOL_TOOL_EMULATOR:-} "$tool" report "$capture" -o "$work/report.html" 2> "$work/report.err" ||
+  fail "report: $(cat "$work/report.err")"
+# shellcheck disable=SC2086
+${APROTOCOL_TOOL_EMULATOR:-} "$tool" decode "$capture" > /dev/null 2> "$work/decode.err"
+
+# nothing in the file reaches outside it
+outside='((src|href)=|url\(|@import) *["'\'']?(https?:|ftp:|file:|wss?:|//)'
+if grep -aEiq "$outside" "$work/report.html"; then
+  fail "the page refers to something outside itself: $(grep -aEio "$outside.{0,40}" "$work/report.html" | head -3)"
+fi
+
+# decode's summary as the check's expectations
+json_text() { local s=$1; s=${s//\\/\\\\}; s=${s//\"/\\\"}; s=${s//</\\u003c}; printf '"%s"' "$s"; }
+{
+  read -r first
+  [[ $first =~ ^aprotocol:\ ([0-9]+)\ messages?\ read,\ ([0-9]+)\ delivered,\ ([0-9]+)\ dropped$ ]] ||
+    fail "decode's summary line not understood: $first"
+  printf 'window.reportExpected = {"read":%s,"delivered":%s,"dropped":%s,"charts":%s,' \
+    "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}" "${BASH_REMATCH[3]}" "$charts"
+  handlers="" reasons=""
+  while IFS= read -r line; do
+    if [[ $line =~ ^\ \ delivered\ +([0-9]+)\ \ (.*)$ ]]; then
+      handlers+="${handlers:+,}$(json_text "${BASH_REMATCH[2]}"):${BASH_REMATCH[1]}"
+    elif [[ $line =~ ^\ \ dropped\ +([0-9]+)\ \ (.*)$ ]]; then
+      reasons+="${reasons:+,}$(json_text "${BASH_REMATCH[2]}"):${BASH_REMATCH[1]}"
+    fi
+  done
+  shown=""
+  for t in "$@"; do shown+="${shown:+,}$(json_text "$t")"; done
+  printf '"handlers":{%s},"reasons":{%s},"shown":[%s]};\n' "$handlers" "$reasons" "$shown"
+} < <(grep -a -A1000 '^aprotocol: [0-9]* messages\? read' "$work/decode.err") > "$work/expected.js" || exit 1
+
+# the check goes in as the first script of the page's head
+awk -v expected="$work/expected.js" -v check="$here/check.js" '
+  !done && (at = index($0, "<head>")) {
+    print substr($0, 1, at + 5) "<script>"
+    while ((getline l < expected) > 0) print l
+    while ((getline l < check) > 0) print l
+    print "</script>" substr($0, at + 6)
+    done = 1; next }
+  { print }' "$work/report.html" > "$work/check.html"
+
+flags=(--headless --disable-gpu --no-first-run --disable-background-networking --disable-component-update
+       --disable-sync --user-data-dir="$work/profile" --enable-logging=stderr --v=0 --hide-scrollbars
+       --window-size=1400,2400 --virtual-time-budget=15000)
+[ "$(id -u)" -eq 0 ] && flags+=(--no-sandbox)
+timeout 120 "$browser" "${flags[@]}" --dump-dom "file://$work/check.html" > "$work/dom.html" 2> "$work/browser.err"
+if grep -a 'CONSOLE' "$work/browser.err" | grep -aqv 'check-result'; then
+  fail "the browser logged: $(grep -a CONSOLE "$work/browser.err" | head -5)"
+fi
+verdict=$(awk '/<pre id="check-result">/,/<\/pre>/' "$work/dom.html" |
+  sed -e 's/<[^>]*>//g' -e 's/&lt;/</g' -e 's/&gt;/>/g' -e 's/&quot;/"/g' -e 's/&amp;/\&/g')
+[ -n "$verdict" ] || fail "the page's check never ran; the browser said: $(tail -5 "$work/browser.err")"
+echo "$verdict"
+[ "$verdict" = PASS ] || exit 1
+if [ -n "${SCREENSHOT:-}" ]; then
+  timeout 120 "$browser" "${flags[@]}" --screenshot="$SCREENSHOT" "file://$work/report.html" 2> /dev/null
+fi
+exit 0
