@@ -22,8 +22,9 @@ apt-get update -q
 # Multi-Arch: same packages (libjson-c5, libsodium23, libgtest-dev, pkgconf,
 # libc6, ...) need identical versions on amd64 and armhf; apt upgrades the amd64
 # side in step if the archive moved on, so both stay installed and usable.
-#  - scdoc and man-db are the build host's own: the man pages are made and
-#    rendered there, whatever the target.
+#  - scdoc, man-db, bash-completion, zsh and tmux are the build host's own:
+#    the man pages are made and rendered there, and the completions typed
+#    into its shells, whatever the target.
 #  - qemu-user ships /usr/bin/qemu-arm and needs no binfmt registration;
 #    ctest calls it directly through CMAKE_CROSSCOMPILING_EMULATOR.
 #  - pkgconf:armhf provides arm-linux-gnueabihf-pkg-config, which only looks in
@@ -35,7 +36,7 @@ apt-get update -q
 #  - libgtest-dev is Multi-Arch: same and shares the arch-all googletest
 #    sources package, so it co-installs with the amd64 one.
 apt-get install -y -q --no-install-recommends \
-    cmake make ninja-build file scdoc man-db \
+    cmake make ninja-build file scdoc man-db bash-completion zsh tmux \
     g++-arm-linux-gnueabihf binutils-arm-linux-gnueabihf \
     qemu-user libstdc++6:"$ARCH" \
     pkgconf pkgconf:"$ARCH" \

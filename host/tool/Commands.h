@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace CLI {
+class App;
+}
+
 namespace aptool {
 
 // A log level above every level the library uses: -q.
@@ -72,8 +76,15 @@ struct HostOptions {
     std::size_t maxLine = 64 * 1024;
     std::size_t maxQueue = 1024 * 1024;
     std::string record;    // record the conversation as a timed capture
+    std::string hide;      // identifiers whose deliveries are counted, not printed
+    std::string ids;       // --id LIST: only these are shown
+    std::string dir;       // --dir in|out: only this direction is shown
 };
 int RunHost(const HostOptions &options);
+
+// The commands, options and builder names of APP, for the shell
+// completions (aprotocol completion-words).
+int RunCompletionWords(const CLI::App &app);
 
 }  // namespace aptool
 

@@ -99,12 +99,22 @@ const TextDecoder::Row &TextDecoder::RowOf(const char *registration) {
     return *r;
 }
 
+bool TextDecoder::DirShown() const { return stamp_.dir == capture::Dir::Out ? filter_.out : filter_.in; }
+
 bool TextDecoder::Shown(int id, const char *name) const {
+    if (!DirShown()) return false;
+    if (filter_.hidden.Contains(id)) return false;
     if (!filter_.ids.Empty() && !filter_.ids.Contains(id)) return false;
     if (filter_.names.empty()) return true;
     for (const std::string &n : filter_.names)
         if (name && n == name) return true;
     return false;
+}
+
+int TextDecoder::FilteredBy(int id) const {
+    if (!DirShown()) return 0;
+    if (filter_.hidden.Contains(id)) return 3;
+    return !filter_.ids.Empty() && !filter_.ids.Contains(id) ? 1 : 2;
 }
 
 void TextDecoder::Head(Out &o, const char *name, const std::string &kind) {
@@ -217,9 +227,9 @@ void TextDecoder::Drop(Reason r, const std::string &why) {
     // a drop the filters can place (its identifier is known) and do not ask for
     const cat::Inbound *in = stamp_.dir == capture::Dir::In ? InboundRowOf(id_) : nullptr;
     const ob::Message *out = stamp_.dir == capture::Dir::Out ? ob::ById(id_) : nullptr;
-    if (id_ != 0 && !Shown(id_, in ? in->handler : out ? out->builder : nullptr)) {
+    if (!DirShown() || (id_ != 0 && !Shown(id_, in ? in->handler : out ? out->builder : nullptr))) {
         ++filteredLines_;
-        ++filteredBy_[!filter_.ids.Empty() && !filter_.ids.Contains(id_) ? 1 : 2];
+        ++filteredBy_[FilteredBy(id_)];
         return;
     }
     ++dropped_[static_cast<int>(r)];
@@ -254,7 +264,7 @@ TextDecoder::Result TextDecoder::Inbound(const char *text, std::size_t len) {
             ++deliveredLines_;
         } else {
             ++filteredLines_;
-            ++filteredBy_[!filter_.ids.Empty() && !filter_.ids.Contains(id_) ? 1 : 2];
+            ++filteredBy_[FilteredBy(id_)];
         }
         return {id_, deliveriesThisLine_};
     }
@@ -335,7 +345,7 @@ TextDecoder::Result TextDecoder::Outbound(const char *text, std::size_t len) {
     if (!Shown(id_, v.message->builder)) {
         json_object_put(root);
         ++filteredLines_;
-        ++filteredBy_[!filter_.ids.Empty() && !filter_.ids.Contains(id_) ? 1 : 2];
+        ++filteredBy_[FilteredBy(id_)];
         return {id_, 0};
     }
     Out o(text_ ? Out::Form::Text : Out::Form::Json);
@@ -378,7 +388,9 @@ TextDecoder::Result TextDecoder::OneText(const char *text, std::size_t len, cons
     stamp_ = stamp;
     id_ = 0;
     const bool out = stamp.dir == capture::Dir::Out;
-    if (!(out ? filter_.out : filter_.in)) {
+    // a direction not shown is not even parsed, unless a listener wants
+    // every delivery (the host's waits)
+    if (!DirShown() && !listener_) {
         ++filteredLines_;
         ++filteredBy_[0];
         return {};
@@ -439,7 +451,8 @@ TextDecoder::Counts TextDecoder::counts() const {
 void TextDecoder::Summary() const {
     const Counts c = counts();
     std::string filtered;
-    if (filteredLines_ != 0 || !filter_.ids.Empty() || !filter_.names.empty() || !filter_.in || !filter_.out)
+    if (filteredLines_ != 0 || !filter_.ids.Empty() || !filter_.hidden.Empty() || !filter_.names.empty() ||
+        !filter_.in || !filter_.out)
         filtered = ", " + std::to_string(filteredLines_) + " filtered out";
     std::fprintf(stderr, "aprotocol: %ld message%s read, %ld delivered, %ld dropped%s\n", c.read, c.read == 1 ? "" : "s",
                  c.delivered, c.dropped, filtered.c_str());
@@ -450,10 +463,11 @@ void TextDecoder::Summary() const {
                          ReasonWords(static_cast<Reason>(r)));
     std::string names;
     for (const std::string &n : filter_.names) names += (names.empty() ? "" : ",") + n;
-    const std::string by[3] = {std::string("the other direction (--dir ") + (filter_.in ? "in" : "out") + ")",
+    const std::string by[4] = {std::string("the other direction (--dir ") + (filter_.in ? "in" : "out") + ")",
                                "identifiers not in --id " + filter_.ids.Describe(),
-                               "other handlers and builders than --handler " + names};
-    for (int f = 0; f < 3; ++f)
+                               "other handlers and builders than --handler " + names,
+                               "identifiers in --hide " + filter_.hidden.Describe()};
+    for (int f = 0; f < 4; ++f)
         if (filteredBy_[f]) std::fprintf(stderr, "  filtered  %6ld  %s\n", filteredBy_[f], by[f].c_str());
 }
 
@@ -540,14 +554,23 @@ std::string CatalogueName(const std::string &name) {
     throw ToolError(kUsage, "no handler or builder is called \"" + name + "\" (aprotocol list shows them)");
 }
 
-int Run(const DecodeOptions &options) {
-    TextDecoder::Filter filter;
-    if (!options.ids.empty()) filter.ids = IdList::Parse(options.ids);
-    if (!options.dir.empty()) {
-        filter.in = options.dir == "in";
-        filter.out = options.dir == "out";
-        if (!filter.in && !filter.out) throw ToolError(kUsage, "--dir takes in or out, not \"" + options.dir + "\"");
+}  // namespace
+
+DecodeFilter DecodeFilter::Parse(const std::string &ids, const std::string &dir) {
+    DecodeFilter filter;
+    if (!ids.empty()) filter.ids = IdList::Parse(ids);
+    if (!dir.empty()) {
+        filter.in = dir == "in";
+        filter.out = dir == "out";
+        if (!filter.in && !filter.out) throw ToolError(kUsage, "--dir takes in or out, not \"" + dir + "\"");
     }
+    return filter;
+}
+
+namespace {
+
+int Run(const DecodeOptions &options) {
+    TextDecoder::Filter filter = DecodeFilter::Parse(options.ids, options.dir);
     for (const std::string &h : options.handlers) filter.names.push_back(CatalogueName(h));
     if (options.follow && (options.files.size() != 1 || options.files[0] == "-"))
         throw ToolError(kUsage, "--follow takes exactly one FILE (standard input is read live anyway)");

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "Commands.h"
 #include "Error.h"
 #include "Json.h"
+#include "LineEditor.h"
 #include "LogSink.h"
 #include "TextDecoder.h"
 
@@ -98,18 +100,69 @@ double Seconds(const std::string &text, const char *what) {
     return d;
 }
 
-const char kHelp[] =
-    "commands, one per line (blank lines and lines starting with # are skipped):\n"
-    "  build NAME [ARGS ...]   build a message as `aprotocol build` does and send it;\n"
-    "                          quote a record's JSON object as in a shell: '{\"szKeyWord\":\"...\"}'\n"
-    "  send TEXT               send the rest of the line as it is\n"
-    "  wait ID [SECONDS]       read no further command until a message ID has come since the\n"
-    "                          last wait (or since connecting); at most SECONDS (default 5)\n"
-    "  expect ID [KEY=VALUE ...] [SECONDS]\n"
-    "                          as wait, until a delivery of ID has these values, named as decode\n"
-    "                          prints them (ret=0, version.szSoftVer=NV3.8, list.0.szName=...)\n"
-    "  sleep SECONDS           read no further command for a while\n"
-    "  quit                    as the end of the input\n";
+// The commands, for the help and for the prompt's completion: the usage
+// (its first word the command) and what it does, a line each.
+struct CommandHelp {
+    const char *usage;
+    std::vector<const char *> what;
+};
+const std::vector<CommandHelp> &Commands() {
+    static const std::vector<CommandHelp> commands = {
+        {"build NAME [ARGS ...]",
+         {"build a message as `aprotocol build` does and send it;",
+          "quote a record's JSON object as in a shell: '{\"szKeyWord\":\"...\"}'"}},
+        {"send TEXT", {"send the rest of the line as it is"}},
+        {"wait ID [SECONDS]",
+         {"read no further command until a message ID has come since the",
+          "last wait (or since connecting); at most SECONDS (default 5)"}},
+        {"expect ID [KEY=VALUE ...] [SECONDS]",
+         {"as wait, until a delivery of ID has these values, named as decode",
+          "prints them (ret=0, version.szSoftVer=NV3.8, list.0.szName=...)"}},
+        {"sleep SECONDS", {"read no further command for a while"}},
+        {"quit", {"as the end of the input"}},
+        {"help", {"this list"}},
+    };
+    return commands;
+}
+
+std::string HelpText() {
+    constexpr std::size_t kColumn = 26;
+    std::string s = "commands, one per line (blank lines and lines starting with # are skipped):\n";
+    for (const CommandHelp &c : Commands()) {
+        std::string line = std::string("  ") + c.usage;
+        for (const char *w : c.what) {
+            if (line.size() >= kColumn) {
+                s += line + "\n";
+                line.clear();
+            }
+            line.resize(kColumn, ' ');
+            s += line + w + "\n";
+            line.clear();
+        }
+    }
+    return s;
+}
+
+std::vector<std::string> CommandNames() {
+    std::vector<std::string> names;
+    for (const CommandHelp &c : Commands()) {
+        const std::string u = c.usage;
+        names.push_back(u.substr(0, u.find(' ')));
+    }
+    return names;
+}
+
+// Builder names as `build` takes them, without the prefix and with it.
+std::vector<std::string> BuilderNames() {
+    std::vector<std::string> bare, full;
+    for (const OutboundEntry &e : OutboundTable()) {
+        const std::string b = e.builder;
+        full.push_back(b);
+        bare.push_back(b.rfind("AProtocol", 0) == 0 ? b.substr(9) : b);
+    }
+    bare.insert(bare.end(), full.begin(), full.end());
+    return bare;
+}
 
 // One KEY=VALUE of an expect.
 struct Condition {
@@ -145,10 +198,22 @@ std::string Differences(const std::vector<Condition> &conditions, const std::str
     return out;
 }
 
+// What the host prints; parsed before connecting, so that a bad list is a
+// usage error.
+DecodeFilter Filter(const HostOptions &o) {
+    DecodeFilter f = DecodeFilter::Parse(o.ids, o.dir);
+    if (!o.hide.empty()) f.hidden = IdList::Parse(o.hide);
+    return f;
+}
+
 class HostRun {
 public:
     explicit HostRun(const HostOptions &o)
-        : options_(o), in_(o.maxLine), out_(o.maxQueue), commands_(std::max(o.maxLine, kMinCommandLine)) {}
+        : options_(o),
+          in_(o.maxLine),
+          out_(o.maxQueue),
+          commands_(std::max(o.maxLine, kMinCommandLine)),
+          filter_(Filter(o)) {}
 
     ~HostRun() {
         if (fd_ >= 0) close(fd_);
@@ -168,13 +233,18 @@ public:
         Recorded(record_.Comment("aprotocol host, connected to " + address.Text() +
                                  ": in is what the peer sent, out what this host sent"));
         Say("connected to " + address.Text());
-        TextDecoder decoder(options_.text, false);
+        TextDecoder decoder(options_.text, false, filter_);
         decoder.SetListener([this](long line, int id, const std::string &values) {
             Delivered(line, id, values);
         });
         StderrLog log(options_.logLevel);
         decoder_ = &decoder;
+        // a person at a terminal gets a prompt, line editing and completion
+        if (LineEditor::Wanted())
+            editor_ = std::make_unique<LineEditor>("aprotocol> ", CommandNames(), BuilderNames(),
+                                                   LineEditor::DefaultHistoryFile());
         Loop(signals);
+        editor_.reset();
         decoder_ = nullptr;
         if (!out_.Empty()) {
             Say(std::to_string(out_.Size()) + " bytes were never sent");
@@ -182,6 +252,14 @@ public:
         }
         std::fflush(stdout);
         decoder.Summary();
+        if (filter_.Active()) {
+            // the summary above counts what came; this, what went
+            std::string by;
+            if (!filter_.out) by = " (--dir in)";
+            else if (sentHidden_) by = " (--id " + filter_.ids.Describe() + ")";
+            Say(std::to_string(sent_) + " text" + (sent_ == 1 ? "" : "s") + " sent, " + std::to_string(sentHidden_) +
+                " not shown" + by);
+        }
         if (signals.Interrupted()) return kInterrupted;
         return failures_ ? kInput : kOk;
     }
@@ -255,7 +333,9 @@ private:
 
             fds.clear();
             fds.push_back({fd_, static_cast<short>((in_.Room() ? POLLIN : 0) | (out_.Empty() ? 0 : POLLOUT)), 0});
-            const bool readStdin = stdinOpen_ && !pending && commands_.Room();
+            // at the prompt keys are read (and the line edited) even while
+            // a command waits: only the next command waits
+            const bool readStdin = stdinOpen_ && (!pending || editor_) && commands_.Room();
             // not polled at all while not read: a closed pipe's POLLHUP
             // would come whether asked for or not
             fds.push_back({readStdin ? STDIN_FILENO : -1, POLLIN, 0});
@@ -263,10 +343,14 @@ private:
             if (blockedUntil_ >= 0) timeout = std::max(0.0, blockedUntil_ - now);
             if (lingerUntil >= 0 && (timeout < 0 || lingerUntil - now < timeout))
                 timeout = std::max(0.0, lingerUntil - now);
+            if (editor_) editor_->Show();
             if (signals.Poll(fds, timeout) < 0) {
                 if (errno == EINTR) continue;
                 throw ToolError(kInput, std::string("poll: ") + std::strerror(errno));
             }
+            // the line being typed leaves the screen while anything but its
+            // own keys may print
+            if (editor_ && (fds[0].revents != 0 || fds[1].revents == 0)) editor_->Hide();
             if (fds[0].revents & POLLOUT) {
                 if (!out_.Flush(fd_)) {
                     WriteFailed(signals);
@@ -278,6 +362,7 @@ private:
             }
             if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) FromStdin();
         }
+        if (editor_) editor_->Hide();
         Say("stopped by a signal");
     }
 
@@ -470,6 +555,12 @@ private:
 
     void FromStdin() {
         if (!stdinOpen_) return;
+        if (editor_) {
+            std::vector<std::string> lines;
+            stdinOpen_ = editor_->Read(lines);
+            for (const std::string &l : lines) commands_.Feed(l + "\n");
+            return;
+        }
         const ssize_t n = commands_.Read(STDIN_FILENO);
         if (n > 0 || (n < 0 && (errno == EAGAIN || errno == EINTR))) return;
         if (n < 0) Say(std::string("cannot read standard input: ") + std::strerror(errno));
@@ -595,7 +686,7 @@ private:
             stdinOpen_ = false;
         } else if (verb == "help") {
             std::fflush(stdout);
-            std::fputs(kHelp, stderr);
+            std::fputs(HelpText().c_str(), stderr);
         } else {
             throw ToolError(kInput, "unknown command \"" + verb + "\" (help lists the commands)");
         }
@@ -604,8 +695,23 @@ private:
     void Send(const std::string &text) {
         if (text.find('\n') != std::string::npos) throw ToolError(kInput, "a text with a newline cannot be sent");
         out_.Push(text);
-        Say("sent " + ch::Printable(text));
+        ++sent_;
+        if (ShowsSent(text))
+            Say("sent " + ch::Printable(text));
+        else
+            ++sentHidden_;
         Recorded(record_.Record(capture::Dir::Out, text));
+    }
+
+    bool ShowsSent(const std::string &text) const {
+        if (!filter_.out) return false;
+        if (filter_.ids.Empty()) return true;
+        std::string why;
+        const JsonPtr v = ParseWhole(text, why);
+        json_object *id = nullptr;
+        const bool hasId = v && json_object_is_type(v.get(), json_type_object) &&
+                           json_object_object_get_ex(v.get(), "Id", &id) && json_object_is_type(id, json_type_int);
+        return hasId && filter_.Shows(capture::Dir::Out, json_object_get_int(id));
     }
 
     // A recording that cannot be written stops, says so once, and makes
@@ -624,6 +730,9 @@ private:
     ch::LineReader commands_;
     TextDecoder *decoder_ = nullptr;
     capture::Recorder record_;
+    std::unique_ptr<LineEditor> editor_;  // at a terminal only
+    const DecodeFilter filter_;
+    long sent_ = 0, sentHidden_ = 0;
     bool stdinOpen_ = true;
     bool quit_ = false;
     long line_ = 0;         // lines received

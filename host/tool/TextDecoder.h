@@ -26,8 +26,17 @@ namespace aptool {
 // Which lines are shown; the others are counted as filtered out.
 struct DecodeFilter {
     IdList ids;                      // empty: every identifier
+    IdList hidden;                   // not shown, whatever the rest says
     bool in = true, out = true;      // directions
     std::vector<std::string> names;  // handlers or builders, as the catalogue names them; empty: all
+
+    // --id LIST and --dir in|out as given (empty: not given); throws
+    // ToolError (usage) for what is neither.
+    static DecodeFilter Parse(const std::string &ids, const std::string &dir);
+    bool Active() const { return !ids.Empty() || !in || !out || !names.empty(); }
+    bool Shows(capture::Dir d, int id) const {
+        return (d == capture::Dir::In ? in : out) && (ids.Empty() || ids.Contains(id));
+    }
 };
 
 // Where a text comes from in a timed capture: the record's time as
@@ -111,6 +120,9 @@ private:
     void Print(const Out &o);
     void Head(Out &o, const char *name, const std::string &kind);
     bool Shown(int id, const char *name) const;
+    bool DirShown() const;  // of the text being read
+    // Which filter a line that is not shown counts under (filteredBy_).
+    int FilteredBy(int id) const;
 
     const bool text_;
     const bool showSource_;
@@ -133,7 +145,7 @@ private:
     long read_ = 0;
     long deliveredLines_ = 0;
     long filteredLines_ = 0;
-    long filteredBy_[3] = {};  // direction, identifier, name
+    long filteredBy_[4] = {};  // direction, identifier, name, hidden
     int deliveriesThisLine_ = 0;
     int shownThisLine_ = 0;
     std::map<std::string, long> delivered_;

@@ -63,7 +63,7 @@ int main(int argc, char **argv) {
     CLI::App *dec = app.add_subcommand(
         "decode", "Decode a capture: untimed inbound texts and timed records of both directions, one per line "
                   "(blank lines and lines starting with # are skipped).");
-    dec->add_option("FILE", decode.files, "Files to read; none, or -, reads standard input.");
+    dec->add_option("FILE", decode.files, "Files to read; none, or -, reads standard input.")->type_name("FILE");
     AddLogOptions(dec, decode.logLevel);
     dec->add_flag("--text", decode.text, "Compact human-readable lines instead of JSON lines (default: JSON lines).");
     dec->add_flag("--follow,-f", decode.follow,
@@ -119,21 +119,25 @@ int main(int argc, char **argv) {
     CLI::App *simc = app.add_subcommand(
         "simulate", "Play the navigation application on a socket: answer requests, stream a capture.");
     simc->add_option("--listen", sim.listen, "unix:PATH, a PATH, or tcp:HOST:PORT (on a loopback address unless --allow-remote).")
-        ->required();
+        ->required()
+        ->type_name("ADDRESS");
     simc->add_option("--scenario", sim.scenario,
-                     "Rules and stream in JSON lines (default: the built-in examples/default-scenario.jsonl).");
+                     "Rules and stream in JSON lines (default: the built-in examples/default-scenario.jsonl).")
+        ->type_name("FILE");
     simc->add_option("--rate", sim.rate, "Lines per second of the stream, in place of the scenario's rate (default: the scenario's; "
                      "the built-in one's is 10).")
         ->check(CLI::Range(0.001, 100000.0));
     simc->add_option("--replay", sim.replay,
                      "Send each host the in texts of this capture at its own pace, in place of the scenario's "
-                     "stream; without --scenario no rule answers (the capture holds its answers) (default: none).");
+                     "stream; without --scenario no rule answers (the capture holds its answers) (default: none).")
+        ->type_name("FILE");
     simc->add_option("--speed", sim.speed,
                      "Scale the stream's timing: 2 twice as fast, 0 as fast as the host reads (default 1).")
         ->check(CLI::Range(0.0, 1000.0));
     simc->add_option("--record", sim.record,
                      "Record each host's conversation as a timed capture, seen from the host: FILE for the first "
-                     "host, then FILE.2, FILE.3, ... (before an extension: s.2.log) (default: none).");
+                     "host, then FILE.2, FILE.3, ... (before an extension: s.2.log) (default: none).")
+        ->type_name("FILE");
     simc->add_option("--max-line", sim.maxLine,
                      "Longest request line in bytes; longer ones are skipped (default " +
                          std::to_string(sim.maxLine) + ").")
@@ -156,7 +160,9 @@ int main(int argc, char **argv) {
     CLI::App *hostc = app.add_subcommand(
         "host", "A reference host on a socket: commands on standard input are built and sent, and every "
                 "message received is decoded as by decode.");
-    hostc->add_option("--connect", host.connect, "unix:PATH, a PATH, or tcp:HOST:PORT.")->required();
+    hostc->add_option("--connect", host.connect, "unix:PATH, a PATH, or tcp:HOST:PORT.")
+        ->required()
+        ->type_name("ADDRESS");
     hostc->add_flag("--text", host.text, "Compact human-readable lines instead of JSON lines (default: JSON lines).");
     AddLogOptions(hostc, host.logLevel);
     hostc->add_option("--linger", host.linger,
@@ -164,8 +170,15 @@ int main(int argc, char **argv) {
         ->check(CLI::Range(0.0, 86400.0));
     hostc->add_option("--retry", host.retry, "Seconds to keep trying to connect (default 0: once).")
         ->check(CLI::Range(0.0, 86400.0));
+    hostc->add_option("--id", host.ids,
+                      "Show only these identifiers, received or sent: identifiers and ranges, 30409,30600-30699 "
+                      "(default: all).");
+    hostc->add_option("--dir", host.dir,
+                      "Show only one direction: in (the deliveries of what is received) or out (what is sent) "
+                      "(default: both).");
     hostc->add_option("--record", host.record,
-                      "Record every text sent and received as a timed capture, created or truncated (default: none).");
+                      "Record every text sent and received as a timed capture, created or truncated (default: none).")
+        ->type_name("FILE");
     hostc->add_option("--max-line", host.maxLine,
                       "Longest line received, in bytes; longer ones are reported and skipped (default " +
                           std::to_string(host.maxLine) + ").")
@@ -174,6 +187,9 @@ int main(int argc, char **argv) {
                       "Bytes waiting for the peer before commands wait too (default " +
                           std::to_string(host.maxQueue) + ").")
         ->check(CLI::Range(std::size_t{1}, std::size_t{1024} * 1024 * 1024));
+    hostc->add_option("--hide", host.hide,
+                      "Count the deliveries of these identifiers instead of printing them, so that a streamed drive "
+                      "does not flood the screen: identifiers and ranges, 30409,30600-30699 (default: none).");
     hostc->footer(
         "Commands, one per line: build NAME [ARGS ...] (as aprotocol build; quote JSON as in a shell),\n"
         "send TEXT (as it is), wait ID [SECONDS] (until a message ID has come since the last wait; at\n"
@@ -183,6 +199,10 @@ int main(int argc, char **argv) {
         "or when the peer closes. Exit status 1 if a command failed, a wait or expect saw nothing that\n"
         "would do, something could not be sent, or the connection failed or ended before the last\n"
         "command ran (those not run are named).");
+
+    // For the shell completions; no group, so --help does not show it.
+    CLI::App *words = app.add_subcommand("completion-words", "The words the shell completions offer.");
+    words->group("");
 
     // Before parsing, so that a mistyped command or option is named instead
     // of "A subcommand is required".
@@ -218,6 +238,7 @@ int main(int argc, char **argv) {
     SetColourMode(colour == "always" ? ColourMode::Always : colour == "never" ? ColourMode::Never : ColourMode::Auto);
 
     try {
+        if (words->parsed()) return RunCompletionWords(app);
         if (dec->parsed()) return RunDecode(decode);
         if (rep->parsed()) return RunReport(report);
         if (bld->parsed()) {

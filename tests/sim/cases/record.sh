@@ -62,6 +62,25 @@ expect_match host.in '^\{"Id":30500,"Ret":0,"Data":\[\{"Lon":116.396584,'
 awk '/\) out \{"Id":40402/ { sent = 1 } /\) in \{"Id":30402,"Ret":0\}/ { exit sent ? 0 : 1 }' host.log \
   || fail "the answer to GoHomeReq is recorded before the request"
 expect_match host.log '^# aprotocol host, connected to unix:'
+# decoded again, both directions: every record gives an output line or a
+# drop, each output line carries its record's time and direction
+for rec in host.log sim.rec; do
+  bounded 30 ${APROTOCOL_TOOL_EMULATOR:-} "$tool" decode "$rec" > "$rec.decoded" 2> "$rec.drops"
+  grep -naE '^\(' "$rec" | cut -d: -f1 > "$rec.records"
+  { sed -nE 's/^\{"line":([0-9]+),.*/\1/p' "$rec.decoded"; sed -nE "s/^$rec:([0-9]+): dropped: .*/\\1/p" "$rec.drops"; } \
+    | sort -un > "$rec.accounted"
+  cmp -s "$rec.records" "$rec.accounted" || fail "decode $rec: records without an output line or a drop: $(comm -23 "$rec.records" "$rec.accounted" | head -5 | tr '\n' ' ')"
+  # the time of each output line is its record's
+  awk 'NR == FNR { if ($0 ~ /^\(/) t[FNR] = substr($1, 2, length($1) - 2) + 0; next }
+       { match($0, /"line":[0-9]+/); n = substr($0, RSTART + 7, RLENGTH - 7) + 0
+         match($0, /"time":[0-9.]+/); v = substr($0, RSTART + 7, RLENGTH - 7) + 0
+         if (!(n in t) || v != t[n] || v < last) { print "line " n; exit 1 } last = v }' "$rec" "$rec.decoded" \
+    || fail "decode $rec: an output line without its record's time, or a time that goes back"
+  expect_count "$rec.decoded" '"dir":"out","id":[0-9]+,"builder"' 3
+  expect_match "$rec.decoded" '^\{"line":[0-9]+,"time":[0-9.]+,"dir":"out","id":40402,"builder":"AProtocolGoHomeReq","members":\{"IsGuide":1\}\}$'
+  expect_match "$rec.decoded" '^\{"line":[0-9]+,"time":[0-9.]+,"dir":"in","id":30402,"handler":"AProtocolGoHomeRcv","values":\{"ret":0\}\}$'
+  expect_match "$rec.drops" "^$rec:[0-9]+: dropped: not JSON"
+done
 expect_match sim.rec '^# aprotocol simulate, host 1 on unix:'
 
 # ---- two hosts at once: each has its own file, its conversation whole
