@@ -395,11 +395,10 @@ TextDecoder::Result TextDecoder::OneText(const char *text, std::size_t len, cons
         ++filteredBy_[0];
         return {};
     }
-    if (std::memchr(text, '\0', len) != nullptr) {
+    if (const std::string nul = NulByteWhy(std::string_view(text, len)); !nul.empty()) {
         // The library takes a C string: it would read only the part before
         // the NUL, which is not the text that came.
-        Drop(Reason::NulByte, "a NUL byte inside the text, at byte " + std::to_string(std::strlen(text) + 1) +
-                                  " of " + std::to_string(len));
+        Drop(Reason::NulByte, nul);
         return {};
     }
     return out ? Outbound(text, len) : Inbound(text, len);
@@ -497,8 +496,7 @@ Ended ReadInput(TextDecoder &d, int fd, const std::string &name, const DecodeOpt
     auto take = [&](channel::LineReader::Got got) {
         ++line;
         if (got == channel::LineReader::Got::TooLong)
-            d.Dropped(Reason::TooLong, "longer than " + std::to_string(in.maxLine()) + " bytes (--max-line)", name,
-                      line);
+            d.Dropped(Reason::TooLong, TooLongWhy(in.maxLine()), name, line);
         else
             d.OneLine(text.c_str(), text.size(), name, line);
     };

@@ -457,7 +457,7 @@ private:
             if (got == ch::LineReader::Got::None) break;
             ++line_;
             if (got == ch::LineReader::Got::TooLong) {
-                const std::string why = "longer than " + std::to_string(in_.maxLine()) + " bytes (--max-line)";
+                const std::string why = TooLongWhy(in_.maxLine());
                 decoder_->Dropped(TextDecoder::Reason::TooLong, why, "<peer>", line_);
                 Recorded(record_.Note(capture::Dir::In, "a line " + why + ", not kept"));
                 continue;

@@ -21,4 +21,12 @@ const char *ReasonWords(Reason r) {
     return "";
 }
 
+std::string TooLongWhy(std::size_t maxLine) { return "longer than " + std::to_string(maxLine) + " bytes (--max-line)"; }
+
+std::string NulByteWhy(std::string_view text) {
+    const std::size_t at = text.find('\0');
+    if (at == std::string_view::npos) return std::string();
+    return "a NUL byte inside the text, at byte " + std::to_string(at + 1) + " of " + std::to_string(text.size());
+}
+
 }  // namespace aptool

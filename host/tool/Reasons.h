@@ -3,6 +3,10 @@
 #ifndef APROTOCOL_TOOL_REASONS_H
 #define APROTOCOL_TOOL_REASONS_H
 
+#include <cstddef>
+#include <string>
+#include <string_view>
+
 namespace aptool {
 
 // In the order the summaries list them.
@@ -24,6 +28,12 @@ enum class Reason {
 
 // The reason in a few words, as the summaries print it.
 const char *ReasonWords(Reason r);
+
+// The words of a drop that every command says alike.
+// A line over the limit: "longer than 65536 bytes (--max-line)".
+std::string TooLongWhy(std::size_t maxLine);
+// Empty when `text` holds no NUL byte; else where the first one is.
+std::string NulByteWhy(std::string_view text);
 
 }  // namespace aptool
 

@@ -21,7 +21,9 @@
 #include "Channel.h"
 #include "Commands.h"
 #include "Error.h"
+#include "Reasons.h"
 #include "Scenario.h"
+#include "Tables.h"
 
 namespace aptool {
 
@@ -215,9 +217,9 @@ private:
             }
             if (got == ch::LineReader::Got::TooLong) {
                 ++h.received;
-                const std::string what = "a line longer than " + std::to_string(h.in.maxLine()) + " bytes";
-                Log(h.Name() + " < (" + what + ": skipped)");
-                Recorded(h, h.record.Note(capture::Dir::Out, what + " (--max-line), not kept"));
+                const std::string why = TooLongWhy(h.in.maxLine());
+                Log(h.Name() + " < (a line " + why + ": skipped)");
+                Recorded(h, h.record.Note(capture::Dir::Out, "a line " + why + ", not kept"));
                 continue;
             }
             if (line.find_first_not_of(" \t") == std::string::npos) {
@@ -230,26 +232,34 @@ private:
         }
     }
 
-    void Request(Host &h, const std::string &line) {
+    // Why a request gets no answer, in the words decode and host use for
+    // the same fault; empty when it is a request.
+    static std::string NoRequest(const std::string &line, JsonPtr &req, json_object *&idv) {
+        if (std::string nul = NulByteWhy(line); !nul.empty()) return nul;
         json_tokener *tok = json_tokener_new();
         if (tok == nullptr) throw std::bad_alloc();
-        JsonPtr req(json_tokener_parse_ex(tok, line.data(), static_cast<int>(line.size())));
+        req.reset(json_tokener_parse_ex(tok, line.data(), static_cast<int>(line.size())));
         const json_tokener_error err = json_tokener_get_error(tok);
         std::size_t end = json_tokener_get_parse_end(tok);
         json_tokener_free(tok);
         while (end < line.size() && std::isspace(static_cast<unsigned char>(line[end]))) ++end;
-        std::string why;
-        json_object *idv = nullptr;
         if (err != json_tokener_success)
-            why = std::string("not JSON (json-c: ") +
-                  (err == json_tokener_continue ? "the text ends too early" : json_tokener_error_desc(err)) + ")";
-        else if (end != line.size())
-            why = "text after the JSON value";
-        else if (!json_object_is_type(req.get(), json_type_object))
-            why = "not a JSON object";
-        else if (!json_object_object_get_ex(req.get(), "Id", &idv) || !json_object_is_type(idv, json_type_int))
-            why = "no integer \"Id\"";
-        if (!why.empty()) {
+            return std::string("not JSON (json-c: ") +
+                   (err == json_tokener_continue ? "the text ends too early" : json_tokener_error_desc(err)) + ")";
+        if (end != line.size()) return "text after the JSON value";
+        if (!json_object_is_type(req.get(), json_type_object))
+            return std::string("not a JSON object but ") + JsonTypeWords(json_object_get_type(req.get()));
+        if (!json_object_object_get_ex(req.get(), "Id", &idv)) return "no \"Id\" member";
+        if (idv == nullptr) return "its \"Id\" is null";
+        if (!json_object_is_type(idv, json_type_int))
+            return std::string("its \"Id\" is ") + JsonTypeWords(json_object_get_type(idv)) + ", not an integer";
+        return std::string();
+    }
+
+    void Request(Host &h, const std::string &line) {
+        JsonPtr req;
+        json_object *idv = nullptr;
+        if (const std::string why = NoRequest(line, req, idv); !why.empty()) {
             Log(h.Name() + " < " + ch::Printable(line) + ": " + why + ", no answer");
             return;
         }

@@ -19,9 +19,9 @@ start_sim sim --listen "$PWD/nav.sock" --max-line 256 --max-queue 4096 --rate 10
 run_host garbage --connect "$PWD/nav.sock" --linger 0 < garbage
 expect_status garbage 0
 expect_match sim.log '^host 1 < not JSON: not JSON \(json-c: .*\), no answer$'
-expect_line sim.log 'host 1 < (a line longer than 256 bytes: skipped)'
-expect_line sim.log 'host 1 < [40402]: not a JSON object, no answer'
-expect_line sim.log 'host 1 < {"Id":"40402"}: no integer "Id", no answer'
+expect_line sim.log 'host 1 < (a line longer than 256 bytes (--max-line): skipped)'
+expect_line sim.log 'host 1 < [40402]: not a JSON object but an array, no answer'
+expect_line sim.log 'host 1 < {"Id":"40402"}: its "Id" is a string, not an integer, no answer'
 expect_line sim.log 'host 1 < {"Id":40402} and more: text after the JSON value, no answer'
 expect_line sim.log 'host 1 < {"Id":40001,"IllumiStatus":1}: no rule, no answer'
 expect_match sim.log '^host 1 < \\x01\\x1b\[2J: not JSON'
@@ -29,12 +29,14 @@ expect_line sim.log 'host 1 < {"Id":40402,"IsGuide":0}'
 expect_count sim.log '^host 1 > \{"Id":30402,"Ret":0\}$' 1
 expect_count garbage.out '"id":30402,' 1
 
-# A line cut off by the end of the connection.
-printf '{"Id":40402,"IsGuide":1}\n{"Id":40402,"IsGu' > cut.bytes
+# A NUL byte inside a line (named as decode and host name it), and a line
+# cut off by the end of the connection.
+printf '{"Id":40402,"IsGuide":1}\n{"Id":40402,\0"IsGuide":1}\n{"Id":40402,"IsGu' > cut.bytes
 start_peer cut connect "$PWD/nav.sock" cut.bytes
 wait_peer cut
 expect_line sim.log 'host 2: the connection ended inside a line; that line is lost'
-expect_match sim.log '^host 2: disconnected \(1 received, [0-9]+ sent\)$'
+expect_line sim.log 'host 2 < {"Id":40402,\x00"IsGuide":1}: a NUL byte inside the text, at byte 13 of 25, no answer'
+expect_match sim.log '^host 2: disconnected \(2 received, [0-9]+ sent\)$'
 
 # The flood: 20000 requests, nothing read for a second and a half.
 for _ in $(seq 20000); do echo '{"Id":40402,"IsGuide":1}'; done > flood.bytes

@@ -168,6 +168,8 @@ expect_match raw.log '^# \([0-9.]+\) in: a line longer than 100 bytes \(--max-li
 expect_match raw.log '^# \([0-9.]+\) in: an empty line$'
 grep -caP '^\([0-9.]+\) in \{"Id":30900,\x00"HeartBeat":8\}$' raw.log > nul.count
 [ "$(cat nul.count)" = 1 ] || fail "the line with a NUL byte is not recorded as it came"
+# dropped with the words decode and the simulator use
+expect_line raw.err '<peer>:4: dropped: a NUL byte inside the text, at byte 13 of 27'
 expect_match raw.log '^# \([0-9.]+\) in: the connection ended inside the next line$'
 [ "$(tail -n 1 raw.log | sed -E 's/^\([0-9.]+\) in //')" = '{"Id":30402,"Re' ] || fail "the cut line is not recorded as it came: $(tail -n 1 raw.log)"
 
