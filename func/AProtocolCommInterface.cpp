@@ -12,22 +12,23 @@ char *AProtocolSingleQuery(int id) {
 }
 
 namespace {
-AProtocolNaviStatRcvCb g_cbNaviStatRcv = nullptr;
+Slot<AProtocolNaviStatRcvCb> g_cbNaviStatRcv;
 }  // namespace
 
 void AProtocolNaviStatRcvCbReg(AProtocolNaviStatRcvCb cb) { Register(g_cbNaviStatRcv, cb); }
 
 // The status is whatever int arrived, -1 for a message without one.
 int AProtocolNaviStatRcv(ENaviStatus_ status, int second) {
-    Deliver(g_cbNaviStatRcv, Rcv("NaviStatus"),
-            [&] { Log(1)("Vela Rcv NaviStatus Ok : stat(%d),dir(%d)", static_cast<int>(status), second); }, status,
-            second);
+    using W = Words<&AProtocolNaviStatRcv>;
+    static constexpr auto kOk = Line<W>(" Ok : stat(%d),dir(%d)");
+    Deliver(g_cbNaviStatRcv.Load(), Rcv::Of<W>(), [&] { Log(1)(kOk.text, static_cast<int>(status), second); },
+            status, second);
     return 0;
 }
 
 
 namespace {
-AProtocolNaviOperateNotifyRcvCb g_cbNaviOperateRcv = nullptr;
+Slot<AProtocolNaviOperateNotifyRcvCb> g_cbNaviOperateRcv;
 }  // namespace
 
 char *AProtocolNaviOperateNotify(int type) { return BuildTemplate(catalogue::kOut<40900>, {type}); }
@@ -36,5 +37,5 @@ void AProtocolNaviOperateNotifyRcvCbReg(AProtocolNaviOperateNotifyRcvCb cb) { Re
 
 // Operation reports write no log line, with or without a callback.
 int AProtocolNaviOperateNotifyRcv(ENaviOpeType_ type, int ret) {
-    return DeliverResult(g_cbNaviOperateRcv, Rcv::Silent(), -1, NoLog, type, ret);
+    return DeliverResult(g_cbNaviOperateRcv.Load(), Rcv::Silent(), -1, NoLog, type, ret);
 }

@@ -14,17 +14,17 @@ using namespace aprot;
 
 namespace {
 
-AProtocolDestSetResultResponseCb g_cbDestSetRcv = nullptr;
-AProtocolGoHomeRcvCb g_funcGoHomeRcv = nullptr;
-AProtocolGoOfficeRcvCb g_funcGoOfficeRcv = nullptr;
-AProtocolPoiInfoRcvCb g_funcPoiInfoRcv = nullptr;
-AProtocolHomeCompanySettingRcvCb g_funcHomeCompanySetting = nullptr;
-AProtocolPoiLabelRcvCb g_funcPoiLabelRcv = nullptr;
-AProtocolRoutePreferSeRcvCb g_cbRoutePreferSetting = nullptr;
-AProtocolTBTNotifyCb g_funcTBTRcv = nullptr;
-AProtocolGuidRemainResultCb g_funcGuidRemainRcv = nullptr;
-AProtocolLastMileInfoRcvCb g_funcLastMileRcv = nullptr;
-AProtocolParkPayInfoRcvCb g_funcParkPayInfoRcv = nullptr;
+Slot<AProtocolDestSetResultResponseCb> g_cbDestSetRcv;
+Slot<AProtocolGoHomeRcvCb> g_funcGoHomeRcv;
+Slot<AProtocolGoOfficeRcvCb> g_funcGoOfficeRcv;
+Slot<AProtocolPoiInfoRcvCb> g_funcPoiInfoRcv;
+Slot<AProtocolHomeCompanySettingRcvCb> g_funcHomeCompanySetting;
+Slot<AProtocolPoiLabelRcvCb> g_funcPoiLabelRcv;
+Slot<AProtocolRoutePreferSeRcvCb> g_cbRoutePreferSetting;
+Slot<AProtocolTBTNotifyCb> g_funcTBTRcv;
+Slot<AProtocolGuidRemainResultCb> g_funcGuidRemainRcv;
+Slot<AProtocolLastMileInfoRcvCb> g_funcLastMileRcv;
+Slot<AProtocolParkPayInfoRcvCb> g_funcParkPayInfoRcv;
 
 }  // namespace
 
@@ -88,12 +88,15 @@ void AProtocolRoutePreferSetRcvCbReg(AProtocolRoutePreferSeRcvCb cb) { Register(
 
 int AProtocolDestSetResultResponse(uint32_t code) {
     // Compared as unsigned: every negative code is an error code too.
-    Deliver(g_cbDestSetRcv, Rcv("SetDest"),
+    using W = Words<&AProtocolDestSetResultResponse>;
+    static constexpr auto kOk = Line<W>(" Ok : (%d)");
+    static constexpr auto kErr = Line<W>(" Failed : ErrCode(%d)");
+    Deliver(g_cbDestSetRcv.Load(), Rcv::Of<W>(),
             [&] {
                 if (code == 1u) {
-                    Log(1)("Vela Rcv SetDest Ok : (%d)", static_cast<int>(code));
+                    Log(1)(kOk.text, static_cast<int>(code));
                 } else if (code > 1u) {
-                    Log(8)("Vela Rcv SetDest Failed : ErrCode(%d)", static_cast<int>(code));
+                    Log(8)(kErr.text, static_cast<int>(code));
                 }
             },
             static_cast<int>(code));
@@ -101,26 +104,33 @@ int AProtocolDestSetResultResponse(uint32_t code) {
 }
 
 int AProtocolGoHomeRcv(int ret) {
-    Deliver(g_funcGoHomeRcv, Rcv("GoHome"), [&] { Log(1)("Vela Rcv GoHome Ok : (%d)", ret); }, ret);
+    using W = Words<&AProtocolGoHomeRcv>;
+    static constexpr auto kOk = Line<W>(" Ok : (%d)");
+    Deliver(g_funcGoHomeRcv.Load(), Rcv::Of<W>(), [&] { Log(1)(kOk.text, ret); }, ret);
     return 1;
 }
 
 int AProtocolGoOfficeRcv(int ret) {
-    Deliver(g_funcGoOfficeRcv, Rcv("GoOffice"), [&] { Log(1)("Vela Rcv GoOffice Ok : (%d)", ret); }, ret);
+    using W = Words<&AProtocolGoOfficeRcv>;
+    static constexpr auto kOk = Line<W>(" Ok : (%d)");
+    Deliver(g_funcGoOfficeRcv.Load(), Rcv::Of<W>(), [&] { Log(1)(kOk.text, ret); }, ret);
     return 1;
 }
 
 int AProtocolPoiInfoRcv(const tagSTGPoiDestInfo *info) {
-    if (RefuseNullRecord(info, g_funcPoiInfoRcv != nullptr, "PoiInfo")) return 0;
-    return Deliver(g_funcPoiInfoRcv, Rcv("PoiInfo"),
+    using W = Words<&AProtocolPoiInfoRcv>;
+    static constexpr auto kOk = Line<W>(
+        " Ok : Name(%s),Lat(%f),Lon(%f),ShowLat(%f),ShowLon(%f),Policy(%d),MidWay(%d),PoiId(%s),Addr(%s), \t\t\t\t   "
+        "TypeCode(%s),PoiType(%d),CoordType(%d)");
+    const auto cb = g_funcPoiInfoRcv.Load();
+    if (RefuseNullRecord(info, cb != nullptr, kInfoIsNull<W>.text)) return 0;
+    return Deliver(cb, Rcv::Of<W>(),
                    [&] {
                        const FieldText name(info->Name);
                        const FieldText poiId(info->PoiId);
                        const FieldText addr(info->Addr);
                        const FieldText typeCode(info->TypeCode);
-                       Log(1)("Vela Rcv PoiInfo Ok : Name(%s),Lat(%f),Lon(%f),ShowLat(%f),ShowLon(%f),Policy(%d),"
-                              "MidWay(%d),PoiId(%s),Addr(%s), \t\t\t\t   TypeCode(%s),PoiType(%d),CoordType(%d)",
-                              name.get(), static_cast<double>(info->Lat), static_cast<double>(info->Lon),
+                       Log(1)(kOk.text, name.get(), static_cast<double>(info->Lat), static_cast<double>(info->Lon),
                               static_cast<double>(info->ShowLat), static_cast<double>(info->ShowLon), info->Policy,
                               info->MidWay ? 1 : 0, poiId.get(), addr.get(), typeCode.get(), info->PoiType,
                               info->CoordType);
@@ -131,21 +141,25 @@ int AProtocolPoiInfoRcv(const tagSTGPoiDestInfo *info) {
 }
 
 int AProtocolHomeCompanySettingRcv(int setting) {
-    return Deliver(g_funcHomeCompanySetting, Rcv("HomeCompanySetting"),
-                   [&] { Log(1)("Vela Rcv HomeCompanySetting Ok : (%d)", setting); }, setting)
+    using W = Words<&AProtocolHomeCompanySettingRcv>;
+    static constexpr auto kOk = Line<W>(" Ok : (%d)");
+    return Deliver(g_funcHomeCompanySetting.Load(), Rcv::Of<W>(), [&] { Log(1)(kOk.text, setting); }, setting)
                ? 1
                : 0;
 }
 
 int AProtocolPoiLabelRcv(int label) {
-    return Deliver(g_funcPoiLabelRcv, Rcv("PoiLabel"), [&] { Log(1)("Vela Rcv PoiLabel Ok : (%d)", label); }, label)
+    using W = Words<&AProtocolPoiLabelRcv>;
+    static constexpr auto kOk = Line<W>(" Ok : (%d)");
+    return Deliver(g_funcPoiLabelRcv.Load(), Rcv::Of<W>(), [&] { Log(1)(kOk.text, label); }, label)
                ? 1
                : 0;
 }
 
 int AProtocolRoutePreferSeRcv(int ret, int err) {
-    return Deliver(g_cbRoutePreferSetting, Rcv("RoutePreferSe"),
-                   [&] { Log(1)("Vela Rcv RoutePreferSe Ok : n32Ret(%d), eErr(%d)", ret, err); }, ret, err)
+    using W = Words<&AProtocolRoutePreferSeRcv>;
+    static constexpr auto kOk = Line<W>(" Ok : n32Ret(%d), eErr(%d)");
+    return Deliver(g_cbRoutePreferSetting.Load(), Rcv::Of<W>(), [&] { Log(1)(kOk.text, ret, err); }, ret, err)
                ? 1
                : 0;
 }
@@ -159,21 +173,24 @@ void AProtocolGuidRemainRcvCbReg(AProtocolGuidRemainResultCb cb) { Register(g_fu
 void AProtocolLastMileInfoRcvCbReg(AProtocolLastMileInfoRcvCb cb) { Register(g_funcLastMileRcv, cb); }
 
 int AProtocolTBTNotify(const tagSTGuideInfo *info) {
-    if (RefuseNullRecord(info, g_funcTBTRcv != nullptr, "TBT")) return 0;
-    return Deliver(g_funcTBTRcv, Rcv("TBT"),
+    using W = Words<&AProtocolTBTNotify>;
+    static constexpr auto kOk = Line<W>(
+        " Ok : uType(%d),szCurRoadName(%s),szNextRoadName(%s),u32SapaDistance(%d),"
+        "u32SapaType(%d), \t\t\t\t   u32CameraDstance(%d),u32CameraType(%d),u32CameraSpeed(%d),"
+        "u32CameraIndex(%d),u32TurnId(%d), \t\t\t\t   u32TotalRemainDis(%d),"
+        "u32TotalArrivalTime(%d),u32SegmentRemainDis(%d),u32SegmentArrivalTime(%d), \t\t\t\t   "
+        "u32CarDirection(%d),u32LimitedSpeed(%d),u32SegmentNum(%d),u32CurPointNum(%d),"
+        "u32Roung_About_Num(%d), \t\t\t\t   u32TotalAllDis(%d),u32TotalAllTime(%d),"
+        "u32CarSpeed(%d),u32TrafficLightNum(%d),u32SapaNum(%d), \t\t\t\t   szSapaName(%s),"
+        "u32CurRoadType(%d),bArriveStatus(%d)");
+    const auto cb = g_funcTBTRcv.Load();
+    if (RefuseNullRecord(info, cb != nullptr, kInfoIsNull<W>.text)) return 0;
+    return Deliver(cb, Rcv::Of<W>(),
                    [&] {
                        const tagSTGuideInfo &r = *info;
                        // The unsigned fields print as %d: their int pattern.
                        auto d = [](uint32_t v) { return static_cast<int>(v); };
-                       Log(2)("Vela Rcv TBT Ok : uType(%d),szCurRoadName(%s),szNextRoadName(%s),u32SapaDistance(%d),"
-                              "u32SapaType(%d), \t\t\t\t   u32CameraDstance(%d),u32CameraType(%d),u32CameraSpeed(%d),"
-                              "u32CameraIndex(%d),u32TurnId(%d), \t\t\t\t   u32TotalRemainDis(%d),"
-                              "u32TotalArrivalTime(%d),u32SegmentRemainDis(%d),u32SegmentArrivalTime(%d), \t\t\t\t   "
-                              "u32CarDirection(%d),u32LimitedSpeed(%d),u32SegmentNum(%d),u32CurPointNum(%d),"
-                              "u32Roung_About_Num(%d), \t\t\t\t   u32TotalAllDis(%d),u32TotalAllTime(%d),"
-                              "u32CarSpeed(%d),u32TrafficLightNum(%d),u32SapaNum(%d), \t\t\t\t   szSapaName(%s),"
-                              "u32CurRoadType(%d),bArriveStatus(%d)",
-                              d(r.uType), r.szCurRoadName.c_str(), r.szNextRoadName.c_str(), d(r.u32SapaDistance),
+                       Log(2)(kOk.text, d(r.uType), r.szCurRoadName.c_str(), r.szNextRoadName.c_str(), d(r.u32SapaDistance),
                               d(r.u32SapaType), d(r.u32CameraDstance), d(r.u32CameraType), d(r.u32CameraSpeed),
                               d(r.u32CameraIndex), d(r.u32TurnId), d(r.u32TotalRemainDis), d(r.u32TotalArrivalTime),
                               d(r.u32SegmentRemainDis), d(r.u32SegmentArrivalTime), d(r.u32CarDirection),
@@ -187,11 +204,13 @@ int AProtocolTBTNotify(const tagSTGuideInfo *info) {
 }
 
 int AProtocolGuidRemainResult(int flag, const tagSTGuideInfo *info) {
-    if (RefuseNullRecord(info, g_funcGuidRemainRcv != nullptr, "GuidRemain")) return 0;
-    return Deliver(g_funcGuidRemainRcv, Rcv("GuidRemain"),
+    using W = Words<&AProtocolGuidRemainResult>;
+    static constexpr auto kOk = Line<W>(" Ok : u32TotalRemainDis(%d),u32TotalArrivalTime(%d)");
+    const auto cb = g_funcGuidRemainRcv.Load();
+    if (RefuseNullRecord(info, cb != nullptr, kInfoIsNull<W>.text)) return 0;
+    return Deliver(cb, Rcv::Of<W>(),
                    [&] {
-                       Log(1)("Vela Rcv GuidRemain Ok : u32TotalRemainDis(%d),u32TotalArrivalTime(%d)",
-                              static_cast<int>(info->u32TotalRemainDis), static_cast<int>(info->u32TotalArrivalTime));
+                       Log(1)(kOk.text, static_cast<int>(info->u32TotalRemainDis), static_cast<int>(info->u32TotalArrivalTime));
                    },
                    flag, info)
                ? 1
@@ -199,11 +218,14 @@ int AProtocolGuidRemainResult(int flag, const tagSTGuideInfo *info) {
 }
 
 int AProtocolLastMileInfoRcv(const tagSTGLastMileInfo *info) {
-    if (RefuseNullRecord(info, g_funcLastMileRcv != nullptr, "LastMileInfo")) return 0;
-    return Deliver(g_funcLastMileRcv, Rcv("LastMileInfo"),
+    using W = Words<&AProtocolLastMileInfoRcv>;
+    static constexpr auto kOk = Line<W>(" Ok : strName(%s),Lat(%f),Lon(%f),IsEncrypt(%d)");
+    const auto cb = g_funcLastMileRcv.Load();
+    if (RefuseNullRecord(info, cb != nullptr, kInfoIsNull<W>.text)) return 0;
+    return Deliver(cb, Rcv::Of<W>(),
                    [&] {
                        const FieldText name(info->strName);
-                       Log(1)("Vela Rcv LastMileInfo Ok : strName(%s),Lat(%f),Lon(%f),IsEncrypt(%d)", name.get(),
+                       Log(1)(kOk.text, name.get(),
                               static_cast<double>(info->Lat), static_cast<double>(info->Lon), info->IsEncrypt ? 1 : 0);
                    },
                    info)
@@ -218,23 +240,26 @@ char *AProtocolCancelPayByNoPasswdReq(void) { return AProtocolSingleQuery(40411)
 void AProtocolParkPayInfoRcvCbReg(AProtocolParkPayInfoRcvCb cb) { Register(g_funcParkPayInfoRcv, cb); }
 
 int AProtocolParkPayInfoRcv(const tagSTGPackPayInfo *info) {
-    if (RefuseNullRecord(info, g_funcParkPayInfoRcv != nullptr, "ParkPayInfo")) return 0;
-    return Deliver(g_funcParkPayInfoRcv, Rcv("ParkPayInfo"),
+    using W = Words<&AProtocolParkPayInfoRcv>;
+    static constexpr auto kOk = Line<W>(
+        " Ok : eParkMode(%d),strParkName(%s),strTitle(%s),strContent(%s),"
+        "bIsPayByNoPasswd(%d), \t\t\t\t   f32TotalFee(%f),f32UnPayFee(%f),un32StayTime(%d),"
+        "Year(%d),Mon(%d),Day(%d),Hour(%d),Minute(%d),Second(%d), \t\t\t\t   ");
+    static constexpr auto kButton = Line<W>(" Button[%d] : eType(%d),strContent(%s)");
+    const auto cb = g_funcParkPayInfoRcv.Load();
+    if (RefuseNullRecord(info, cb != nullptr, kInfoIsNull<W>.text)) return 0;
+    return Deliver(cb, Rcv::Of<W>(),
                    [&] {
                        const tagSTGPackPayInfo &r = *info;
                        // The stay time is printed before the date, unlike the record's order.
-                       Log(1)("Vela Rcv ParkPayInfo Ok : eParkMode(%d),strParkName(%s),strTitle(%s),strContent(%s),"
-                              "bIsPayByNoPasswd(%d), \t\t\t\t   f32TotalFee(%f),f32UnPayFee(%f),un32StayTime(%d),"
-                              "Year(%d),Mon(%d),Day(%d),Hour(%d),Minute(%d),Second(%d), \t\t\t\t   ",
-                              r.eParkMode, r.strParkName.c_str(), r.strTitle.c_str(), r.strContent.c_str(),
+                       Log(1)(kOk.text, r.eParkMode, r.strParkName.c_str(), r.strTitle.c_str(), r.strContent.c_str(),
                               r.bIsPayByNoPasswd ? 1 : 0, static_cast<double>(r.f32TotalFee),
                               static_cast<double>(r.f32UnPayFee), static_cast<int>(r.un32StayTime),
                               static_cast<int>(r.Year), static_cast<int>(r.Mon), static_cast<int>(r.Day),
                               static_cast<int>(r.Hour), static_cast<int>(r.Minute), static_cast<int>(r.Second));
                        int i = 0;
                        for (const tagSTGBtnTips &b : r.vecBtnTips) {
-                           Log(1)("Vela Rcv ParkPayInfo Button[%d] : eType(%d),strContent(%s)", i++, b.eType,
-                                  b.strContent.c_str());
+                           Log(1)(kButton.text, i++, b.eType, b.strContent.c_str());
                        }
                    },
                    info)
@@ -245,20 +270,26 @@ int AProtocolParkPayInfoRcv(const tagSTGPackPayInfo *info) {
 char *AProtocolGetCppReq(int show) { return BuildTemplate(catalogue::kOut<40300>, {show}); }
 
 namespace {
-AProtocolCppInfoRcvCb g_funcCppInfoRcv = nullptr;
+Slot<AProtocolCppInfoRcvCb> g_funcCppInfoRcv;
 }  // namespace
 
 void AProtocolCppInfoRcvCbReg(AProtocolCppInfoRcvCb cb) { Register(g_funcCppInfoRcv, cb); }
 
 int AProtocolCppInfoRcv(int ret, const tagSTCppInfo *info) {
-    if (RefuseNullRecord(info, g_funcCppInfoRcv != nullptr, "CppInfo")) return 0;
-    return Deliver(g_funcCppInfoRcv, Rcv("CppInfo"),
+    using W = Words<&AProtocolCppInfoRcv>;
+    static constexpr auto kOk = Line<W>(
+        " Ok : f32Lon(%d),f32Lat(%d),szName(%s),szAddr(%s),szTel(%s),szSpCode(%s),szProvince(%s),szCity(%s),"
+        "szDistrict(%s)");
+    const auto cb = g_funcCppInfoRcv.Load();
+    if (RefuseNullRecord(info, cb != nullptr, kInfoIsNull<W>.text)) return 0;
+    return Deliver(cb, Rcv::Of<W>(),
                    [&] {
                        const tagSTCppInfo &r = *info;
-                       Log(1)("Vela Rcv CppInfo Ok : f32Lon(%d),f32Lat(%d),szName(%s),szAddr(%s),szTel(%s),szSpCode(%s),"
-                              "szProvince(%s),szCity(%s),szDistrict(%s)",
-                              static_cast<int>(r.f32Lon), static_cast<int>(r.f32Lat), r.szName, r.szAddr, r.szTel,
-                              r.szSpCode, r.szProvince, r.szCity, r.szDistrict);
+                       const FieldText name(r.szName), addr(r.szAddr), tel(r.szTel);
+                       const FieldText spCode(r.szSpCode);
+                       const FieldText province(r.szProvince), city(r.szCity), district(r.szDistrict);
+                       Log(1)(kOk.text, static_cast<int>(r.f32Lon), static_cast<int>(r.f32Lat), name.get(),
+                              addr.get(), tel.get(), spCode.get(), province.get(), city.get(), district.get());
                    },
                    ret, info)
                ? 1

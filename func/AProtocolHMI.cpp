@@ -9,13 +9,13 @@
 using namespace aprot;
 
 namespace {
-AProtocolResolutionChangeRcvCb g_cbResolutionChangeRcv = nullptr;
-AProtocolNaviQueryAccountRcvCb g_cbNaviQueryAccountRcv = nullptr;
-AProtocolUnregRcvCb g_cbUnregRcv = nullptr;
-AProtocolAccountInfoRcvCb g_cbAccountInfoRcv = nullptr;
-AProtocolLogoutRcvCb g_cbLogoutRcv = nullptr;
-AProtocolUnBindRcvCb g_cbUnBindRcv = nullptr;
-AProtocolRegisterRcvCb g_cbRegisterRcv = nullptr;
+Slot<AProtocolResolutionChangeRcvCb> g_cbResolutionChangeRcv;
+Slot<AProtocolNaviQueryAccountRcvCb> g_cbNaviQueryAccountRcv;
+Slot<AProtocolUnregRcvCb> g_cbUnregRcv;
+Slot<AProtocolAccountInfoRcvCb> g_cbAccountInfoRcv;
+Slot<AProtocolLogoutRcvCb> g_cbLogoutRcv;
+Slot<AProtocolUnBindRcvCb> g_cbUnBindRcv;
+Slot<AProtocolRegisterRcvCb> g_cbRegisterRcv;
 }  // namespace
 
 // ---- display area and retro ------------------------------------------------
@@ -30,14 +30,13 @@ char *AProtocolRetroNotify(int retro) { return BuildTemplate(catalogue::kOut<407
 void AProtocolResolutionChangeReqCbReg(AProtocolResolutionChangeRcvCb cb) { Register(g_cbResolutionChangeRcv, cb); }
 
 int AProtocolResolutionChangeRcv(int ret, tagSTGResolution *r) {
-    if (RefuseNullRecord(r, g_cbResolutionChangeRcv != nullptr, "ResolutionChange", "Resolution")) return 0;
+    using W = Words<&AProtocolResolutionChangeRcv>;
+    static constexpr auto kNull = Line<W>(" Failed : Resolution is Null");
+    static constexpr auto kOk = Line<W>(" OK : Result(%d), left(%d),top(%d),w(%d),h(%d)");
+    const auto cb = g_cbResolutionChangeRcv.Load();
+    if (RefuseNullRecord(r, cb != nullptr, kNull.text)) return 0;
     return DeliverResult(
-        g_cbResolutionChangeRcv, Rcv("ResolutionChange"), 0,
-        [&] {
-            Log(1)("Vela Rcv ResolutionChange OK : Result(%d), left(%d),top(%d),w(%d),h(%d)", ret, r->n32Left, r->n32Top,
-                   r->n32Width, r->n32Height);
-        },
-        ret, r);
+        cb, Rcv::Of<W>(), 0, [&] { Log(1)(kOk.text, ret, r->n32Left, r->n32Top, r->n32Width, r->n32Height); }, ret, r);
 }
 
 // ---- accounts -------------------------------------------------------------
@@ -86,27 +85,33 @@ char *AProtocolCarAccoutNotify(const tagSTGCarAccountInfo *r) {
 void AProtocolNaviQueryAccountCbReg(AProtocolNaviQueryAccountRcvCb cb) { Register(g_cbNaviQueryAccountRcv, cb); }
 
 int AProtocolNaviQueryAccountRcv(void) {
-    Deliver(g_cbNaviQueryAccountRcv, Rcv("NaviQueryAccount"), [] { Log(1)("Vela Rcv NaviQueryAccount OK"); });
+    using W = Words<&AProtocolNaviQueryAccountRcv>;
+    static constexpr auto kOk = Line<W>(" OK");
+    Deliver(g_cbNaviQueryAccountRcv.Load(), Rcv::Of<W>(), [] { Log(1)(kOk.text); });
     return 1;
 }
 
 void AProtocolUnregRcvCbReg(AProtocolUnregRcvCb cb) { Register(g_cbUnregRcv, cb); }
 
 int AProtocolUnregRcv(int ret) {
-    Deliver(g_cbUnregRcv, Rcv("Unreg"), [&] { Log(1)("Vela Rcv Unreg OK : (%d)", ret); }, ret);
+    using W = Words<&AProtocolUnregRcv>;
+    static constexpr auto kOk = Line<W>(" OK : (%d)");
+    Deliver(g_cbUnregRcv.Load(), Rcv::Of<W>(), [&] { Log(1)(kOk.text, ret); }, ret);
     return 1;
 }
 
 void AProtocolRcvAccountInfoCbReg(AProtocolAccountInfoRcvCb cb) { Register(g_cbAccountInfoRcv, cb); }
 
 int AProtocolAccountInfoRcv(tagSTGVelaAccountInfo *info) {
-    if (RefuseNullRecord(info, g_cbAccountInfoRcv != nullptr, "AccountInfo")) return 1;
+    using W = Words<&AProtocolAccountInfoRcv>;
+    static constexpr auto kOk =
+        Line<W>(" OK : un32ImageSize(%d), strName(%s),strAutoAccount(%s),bBindSuccess(%d),eTrigger(%d)");
+    const auto cb = g_cbAccountInfoRcv.Load();
+    if (RefuseNullRecord(info, cb != nullptr, kInfoIsNull<W>.text)) return 1;
     Deliver(
-        g_cbAccountInfoRcv, Rcv("AccountInfo"),
+        cb, Rcv::Of<W>(),
         [&] {
-            Log(1)("Vela Rcv AccountInfo OK : un32ImageSize(%d), strName(%s),strAutoAccount(%s),bBindSuccess(%d),"
-                   "eTrigger(%d)",
-                   static_cast<int>(info->un32ImageSize), info->strName.c_str(), info->strAutoAccount.c_str(),
+            Log(1)(kOk.text, static_cast<int>(info->un32ImageSize), info->strName.c_str(), info->strAutoAccount.c_str(),
                    static_cast<int>(info->bBindSuccess), info->eTrigger);
         },
         info);
@@ -116,19 +121,18 @@ int AProtocolAccountInfoRcv(tagSTGVelaAccountInfo *info) {
 void AProtocolLogoutRcvCbReg(AProtocolLogoutRcvCb cb) { Register(g_cbLogoutRcv, cb); }
 
 int AProtocolLogoutRcv(int status, const std::string &account) {
-    Deliver(g_cbLogoutRcv, Rcv("Logout"),
-            [&] { Log(1)("Vela Rcv Logout OK : eStatus(%d), strAccount(%s)", status, account.c_str()); }, status,
-            account);
+    using W = Words<&AProtocolLogoutRcv>;
+    static constexpr auto kOk = Line<W>(" OK : eStatus(%d), strAccount(%s)");
+    Deliver(g_cbLogoutRcv.Load(), Rcv::Of<W>(), [&] { Log(1)(kOk.text, status, account.c_str()); }, status, account);
     return 1;
 }
 
 void AProtocolUnBindRcvCbReg(AProtocolUnBindRcvCb cb) { Register(g_cbUnBindRcv, cb); }
 
 int AProtocolUnBindRcv(const std::string &carAccount, const std::string &autoAccount) {
-    Deliver(g_cbUnBindRcv, Rcv("UnBind"),
-            [&] {
-                Log(1)("Vela Rcv UnBind OK : strCarAct(%s), strAutoAct(%s)", carAccount.c_str(), autoAccount.c_str());
-            },
+    using W = Words<&AProtocolUnBindRcv>;
+    static constexpr auto kOk = Line<W>(" OK : strCarAct(%s), strAutoAct(%s)");
+    Deliver(g_cbUnBindRcv.Load(), Rcv::Of<W>(), [&] { Log(1)(kOk.text, carAccount.c_str(), autoAccount.c_str()); },
             carAccount, autoAccount);
     return 1;
 }
@@ -136,7 +140,9 @@ int AProtocolUnBindRcv(const std::string &carAccount, const std::string &autoAcc
 void AProtocolRegisterRcvCbReg(AProtocolRegisterRcvCb cb) { Register(g_cbRegisterRcv, cb); }
 
 int AProtocolRegisterRcv(void) {
-    Deliver(g_cbRegisterRcv, Rcv("Register"), [] { Log(1)("Vela Rcv Register OK"); });
+    using W = Words<&AProtocolRegisterRcv>;
+    static constexpr auto kOk = Line<W>(" OK");
+    Deliver(g_cbRegisterRcv.Load(), Rcv::Of<W>(), [] { Log(1)(kOk.text); });
     return 1;
 }
 
@@ -149,13 +155,14 @@ char *AProtocolAddFavorite(int favType, int forceReplace) {
 char *AProtocolCancleAddFarvorite(int favType) { return BuildTemplate(catalogue::kOut<40305>, {favType}); }
 
 namespace {
-AProtocolAddFavoriteRcvCb g_cbAddFavouriteRcv = nullptr;
+Slot<AProtocolAddFavoriteRcvCb> g_cbAddFavouriteRcv;
 }  // namespace
 
 void AProtocolAddFavoriteCbReg(AProtocolAddFavoriteRcvCb cb) { Register(g_cbAddFavouriteRcv, cb); }
 
 int AProtocolAddFavoriteRcv(int result) {
-    Deliver(g_cbAddFavouriteRcv, Rcv("AddFavorite"), [&] { Log(1)("Vela Rcv AddFavorite OK : Result(%d)", result); },
-            result);
+    using W = Words<&AProtocolAddFavoriteRcv>;
+    static constexpr auto kOk = Line<W>(" OK : Result(%d)");
+    Deliver(g_cbAddFavouriteRcv.Load(), Rcv::Of<W>(), [&] { Log(1)(kOk.text, result); }, result);
     return 0;
 }

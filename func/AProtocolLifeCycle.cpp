@@ -8,9 +8,9 @@
 using namespace aprot;
 
 namespace {
-AProtocolHeartBeatRcvCb g_cbHearBeatRcv = nullptr;
-AProtocolNaviForeGroundStatusRcvCb g_cbNaviForeGroundStatusRcv = nullptr;
-AProtocolNaviForeGroundResponseCb g_cbNaviForceGroundResponse = nullptr;
+Slot<AProtocolHeartBeatRcvCb> g_cbHearBeatRcv;
+Slot<AProtocolNaviForeGroundStatusRcvCb> g_cbNaviForeGroundStatusRcv;
+Slot<AProtocolNaviForeGroundResponseCb> g_cbNaviForceGroundResponse;
 }  // namespace
 
 char *AProtocolNaviForeBackSwithReq(int foreBack) { return BuildTemplate(catalogue::kOut<40700>, {foreBack}); }
@@ -18,7 +18,9 @@ char *AProtocolNaviForeBackSwithReq(int foreBack) { return BuildTemplate(catalog
 void AProtocolHeartBeatRcvCbReg(AProtocolHeartBeatRcvCb cb) { Register(g_cbHearBeatRcv, cb); }
 
 void AProtocolHeartBeatRcv(int heartBeat) {
-    Deliver(g_cbHearBeatRcv, Rcv("HearBeat"), [&] { Log(1)("Vela Rcv HearBeat Ok : (%d)", heartBeat); }, heartBeat);
+    using W = Words<&AProtocolHeartBeatRcv>;
+    static constexpr auto kOk = Line<W>(" Ok : (%d)");
+    Deliver(g_cbHearBeatRcv.Load(), Rcv::Of<W>(), [&] { Log(1)(kOk.text, heartBeat); }, heartBeat);
 }
 
 int AProtocolNaviForeGroundStatusRcvCbReg(AProtocolNaviForeGroundStatusRcvCb cb) {
@@ -26,8 +28,9 @@ int AProtocolNaviForeGroundStatusRcvCbReg(AProtocolNaviForeGroundStatusRcvCb cb)
 }
 
 int AProtocolNaviForeGroundStatusRcv(int status, int ret) {
-    Deliver(g_cbNaviForeGroundStatusRcv, Rcv("NaviForeBackSwith"),
-            [&] { Log(1)("Vela Rcv NaviForeBackSwith Ok : eStatus(%d),Result(%d)", status, ret); }, status, ret);
+    using W = Words<&AProtocolNaviForeGroundStatusRcv>;
+    static constexpr auto kOk = Line<W>(" Ok : eStatus(%d),Result(%d)");
+    Deliver(g_cbNaviForeGroundStatusRcv.Load(), Rcv::Of<W>(), [&] { Log(1)(kOk.text, status, ret); }, status, ret);
     return 1;
 }
 
@@ -37,8 +40,13 @@ int AProtocolNaviForeGroundResponseCbReg(AProtocolNaviForeGroundResponseCb cb) {
 
 int AProtocolNaviForeGroundResponse(int request) {
     // Any value but 0 asks for the front; the value itself goes on unchanged.
-    const char *name = request != 0 ? "NaviFront" : "NaviBack";
-    Deliver(g_cbNaviForceGroundResponse, Rcv(name), [&] { Log(1)("Vela Rcv %s Ok : eStatus(%d)", name, request); },
-            request);
+    using Front = Words<&AProtocolNaviForeGroundResponse>;
+    using Back = Words<&AProtocolNaviForeGroundResponse, 0, true>;
+    static constexpr char kTail[] = " Ok : eStatus(%d)";
+    static constexpr auto kFront = Line<Front>(kTail);
+    static constexpr auto kBack = Line<Back>(kTail);
+    const bool front = request != 0;
+    Deliver(g_cbNaviForceGroundResponse.Load(), front ? Rcv::Of<Front>() : Rcv::Of<Back>(),
+            [&] { Log(1)(front ? kFront.text : kBack.text, request); }, request);
     return 1;
 }

@@ -1,6 +1,7 @@
 // Map view control, favorites, and the wifi and cellular network reports.
 #include "AProtocol.h"
 #include "common/Catalogue.h"
+#include "common/FieldText.h"
 #include "common/Receive.h"
 #include "common/TemplateBuilder.h"
 
@@ -29,13 +30,13 @@ char *AProtocolExScreenCarPosSetNotify(int type, int carPos) {
 }
 
 namespace {
-AProtocolZoomMapResponseCb g_cbZoomMapRcv = nullptr;
-AProtocolOverViewSwitchRcvCb g_cbOverViewSwitchRcv = nullptr;
-AProtocolGoToMapRcvCb g_funcGotoMapRcv = nullptr;
-AProtocolFuncOnOffResponseCb g_cbOnOffRcv = nullptr;
-AProtocolMapScaleStatusRcvCb g_cbMapScaleStatusRcv = nullptr;
-AProtocolCurCityNameRcvCb g_cbCurCityNameRcv = nullptr;
-AProtocolFavoriteRcvCb g_cbFavouriteRcv = nullptr;
+Slot<AProtocolZoomMapResponseCb> g_cbZoomMapRcv;
+Slot<AProtocolOverViewSwitchRcvCb> g_cbOverViewSwitchRcv;
+Slot<AProtocolGoToMapRcvCb> g_funcGotoMapRcv;
+Slot<AProtocolFuncOnOffResponseCb> g_cbOnOffRcv;
+Slot<AProtocolMapScaleStatusRcvCb> g_cbMapScaleStatusRcv;
+Slot<AProtocolCurCityNameRcvCb> g_cbCurCityNameRcv;
+Slot<AProtocolFavoriteRcvCb> g_cbFavouriteRcv;
 }  // namespace
 
 int AProtocolZoomMapRcvCbReg(AProtocolZoomMapResponseCb cb) { return RegisterNonNull(g_cbZoomMapRcv, cb); }
@@ -46,10 +47,14 @@ void AProtocolMapScaleStatusRcvCbReg(AProtocolMapScaleStatusRcvCb cb) { Register
 void AProtocolCurCityNameRcvCbReg(AProtocolCurCityNameRcvCb cb) { Register(g_cbCurCityNameRcv, cb); }
 
 int AProtocolZoomMapResponse(bool zoom, bool ret, bool scale) {
-    const char *label = zoom ? "ZoomIn" : "ZoomOut";
-    Deliver(g_cbZoomMapRcv, Rcv(label),
+    using In = Words<&AProtocolZoomMapResponse>;
+    using Out = Words<&AProtocolZoomMapResponse, 0, true>;
+    static constexpr char kTail[] = " Ok : Zoom(%d),Ret(%d),Scale(%d)";
+    static constexpr auto kIn = Line<In>(kTail);
+    static constexpr auto kOut = Line<Out>(kTail);
+    Deliver(g_cbZoomMapRcv.Load(), zoom ? Rcv::Of<In>() : Rcv::Of<Out>(),
             [&] {
-                Log(1)("Vela Rcv %s Ok : Zoom(%d),Ret(%d),Scale(%d)", label, static_cast<int>(zoom), static_cast<int>(ret),
+                Log(1)(zoom ? kIn.text : kOut.text, static_cast<int>(zoom), static_cast<int>(ret),
                        static_cast<int>(scale));
             },
             zoom, ret, scale);
@@ -57,32 +62,37 @@ int AProtocolZoomMapResponse(bool zoom, bool ret, bool scale) {
 }
 
 int AProtocolOverViewSwitchRcv(int ret) {
-    return DeliverResult(g_cbOverViewSwitchRcv, Rcv("OverView"), -1,
-                         [&] { Log(1)("Vela Rcv OverView Ok : n32Ret(%d)", ret); }, ret);
+    using W = Words<&AProtocolOverViewSwitchRcv>;
+    static constexpr auto kOk = Line<W>(" Ok : n32Ret(%d)");
+    return DeliverResult(g_cbOverViewSwitchRcv.Load(), Rcv::Of<W>(), -1, [&] { Log(1)(kOk.text, ret); }, ret);
 }
 
 int AProtocolGoToMapRcv(int functionId, bool result) {
-    Deliver(g_funcGotoMapRcv, Rcv("GoToMap"),
-            [&] { Log(1)("Vela Rcv GoToMap Ok : eType(%d),bResult(%d)", functionId, static_cast<int>(result)); },
+    using W = Words<&AProtocolGoToMapRcv>;
+    static constexpr auto kOk = Line<W>(" Ok : eType(%d),bResult(%d)");
+    Deliver(g_funcGotoMapRcv.Load(), Rcv::Of<W>(), [&] { Log(1)(kOk.text, functionId, static_cast<int>(result)); },
             functionId, result);
     return 1;
 }
 
 int AProtocolFuncOnOffResponse(int functionId, int ret) {
-    Deliver(g_cbOnOffRcv, Rcv("FuncOnOff"), [&] { Log(1)("Vela Rcv FuncOnOff Ok : eFuncId(%d),eRet(%d)", functionId, ret); },
-            functionId, ret);
+    using W = Words<&AProtocolFuncOnOffResponse>;
+    static constexpr auto kOk = Line<W>(" Ok : eFuncId(%d),eRet(%d)");
+    Deliver(g_cbOnOffRcv.Load(), Rcv::Of<W>(), [&] { Log(1)(kOk.text, functionId, ret); }, functionId, ret);
     return 1;
 }
 
 int AProtocolMapScaleStatusRcv(int scale) {
-    Deliver(g_cbMapScaleStatusRcv, Rcv("MapScaleStatus"),
-            [&] { Log(1)("Vela Rcv MapScaleStatus Ok : eScale(%d)", scale); }, scale);
+    using W = Words<&AProtocolMapScaleStatusRcv>;
+    static constexpr auto kOk = Line<W>(" Ok : eScale(%d)");
+    Deliver(g_cbMapScaleStatusRcv.Load(), Rcv::Of<W>(), [&] { Log(1)(kOk.text, scale); }, scale);
     return 0;
 }
 
 int AProtocolCurCityNameRcv(const std::string &name) {
-    Deliver(g_cbCurCityNameRcv, Rcv("CurCityName"), [&] { Log(1)("Vela Rcv CurCityName Ok : (%s)", name.c_str()); },
-            name);
+    using W = Words<&AProtocolCurCityNameRcv>;
+    static constexpr auto kOk = Line<W>(" Ok : (%s)");
+    Deliver(g_cbCurCityNameRcv.Load(), Rcv::Of<W>(), [&] { Log(1)(kOk.text, name.c_str()); }, name);
     return 0;
 }
 
@@ -93,20 +103,24 @@ char *AProtocolFavoriteReq(int favType) { return BuildTemplate(catalogue::kOut<4
 void AProtocolFavoriteRcvCbReg(AProtocolFavoriteRcvCb cb) { Register(g_cbFavouriteRcv, cb); }
 
 int AProtocolFavoriteRcv(int ret, int favType, std::vector<tagSTPoiInfo> list) {
+    using W = Words<&AProtocolFavoriteRcv>;
+    static constexpr auto kNone = Line<W>(" Ok : Navi Have No Favarite Data");
+    static constexpr auto kOk = Line<W>(
+        " Ok : eFavType(%d),f32Lon(%f),f32Lat(%f), \t\t\t\t\t\t   f32ShowLon(%f),f32ShowLat(%f),szName(%s),szAddr(%s),"
+        "szTel(%s), \t\t\t\t\t\t   szReName(%s),strPoiId(%s)");
     Deliver(
-        g_cbFavouriteRcv, Rcv("Favorite"),
+        g_cbFavouriteRcv.Load(), Rcv::Of<W>(),
         [&] {
             if (ret != 0) {
-                Log(1)("Vela Rcv Favorite Ok : Navi Have No Favarite Data");
+                Log(1)(kNone.text);
                 return;
             }
-            for (const tagSTPoiInfo &p : list)
-                Log(1)("Vela Rcv Favorite Ok : eFavType(%d),f32Lon(%f),f32Lat(%f), \t\t\t\t\t\t   "
-                       "f32ShowLon(%f),f32ShowLat(%f),szName(%s),szAddr(%s),szTel(%s), \t\t\t\t\t\t   "
-                       "szReName(%s),strPoiId(%s)",
-                       favType, static_cast<double>(p.f32Lon), static_cast<double>(p.f32Lat),
-                       static_cast<double>(p.f32ShowLon), static_cast<double>(p.f32ShowLat), p.szName, p.szAddr,
-                       p.szTel, p.szReName, p.strPoiId);
+            for (const tagSTPoiInfo &p : list) {
+                const PlaceTexts t(p);
+                Log(1)(kOk.text, favType, static_cast<double>(p.f32Lon), static_cast<double>(p.f32Lat),
+                       static_cast<double>(p.f32ShowLon), static_cast<double>(p.f32ShowLat), t.name.get(),
+                       t.addr.get(), t.tel.get(), t.reName.get(), t.poiId.get());
+            }
         },
         ret, favType, list);
     return 0;

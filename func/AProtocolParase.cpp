@@ -12,6 +12,7 @@
 #include "common/Catalogue.h"
 #include "common/Log.h"
 #include "common/Members.h"
+#include "common/Receive.h"
 
 using namespace aprot;
 
@@ -34,16 +35,17 @@ json_object *Required(json_object *root) {
 }
 
 // Making a message's texts or lists can run out of memory. The message is
-// then dropped whole with a failure line in the handler's words, never
+// then dropped whole with the failure line of handler H (the Nth row of a
+// handler that serves several), never
 // delivered in part: an exception leaving AProtocolParase would cross the
 // host's C interface and leave the parsed document allocated.
-template <class F>
-bool Decoded(const char *words, F &&decode, const char *file = __builtin_FILE(), int line = __builtin_LINE()) {
+template <auto H, std::size_t Nth = 0, class F>
+bool Decoded(F &&decode, const char *file = __builtin_FILE(), int line = __builtin_LINE()) {
     try {
         decode();
         return true;
     } catch (const std::bad_alloc &) {
-        Log(8, file, line)("Vela Rcv %s Failed : Memory Malloc", words);
+        Log(8, file, line)(kMemoryMalloc<Words<H, Nth>>.text);
         return false;
     }
 }
@@ -291,7 +293,7 @@ void Decode<30706>(json_object *root) {
     static constexpr Keys kKeys{"AutoAccount", "Name", "Image", "ImageSize", "BindSuccess", "Trigger"};
     const auto m = Scan(root, kKeys);
     tagSTGVelaAccountInfo info;
-    if (!Decoded("AccountInfo", [&] {
+    if (!Decoded<&AProtocolAccountInfoRcv>([&] {
             CopyText(info.strAutoAccount, m[kAutoAccount]);
             CopyText(info.strName, m[kName]);
         }))
@@ -311,7 +313,7 @@ void Decode<30707>(json_object *root) {
     static constexpr Keys kKeys{"Ret", "Account"};
     const auto m = Scan(root, kKeys);
     std::string account;
-    if (Decoded("Logout", [&] { CopyText(account, m[1]); })) AProtocolLogoutRcv(Int(m[0], 0), account);
+    if (Decoded<&AProtocolLogoutRcv>([&] { CopyText(account, m[1]); })) AProtocolLogoutRcv(Int(m[0], 0), account);
 }
 
 template <>
@@ -320,7 +322,7 @@ void Decode<30708>(json_object *root) {
     const auto m = Scan(root, kKeys);
     std::string autoAccount, carAccount;
     // The car's account comes first.
-    if (Decoded("UnBind", [&] {
+    if (Decoded<&AProtocolUnBindRcv>([&] {
             CopyText(autoAccount, m[0]);
             CopyText(carAccount, m[1]);
         }))
@@ -356,8 +358,7 @@ template <int Kind>
 void DecodeSearchResult(json_object *root) {
     static constexpr Keys kKeys{"Ret", "Data"};
     const auto m = Scan(root, kKeys);
-    Decoded(Kind == 0 ? "KeyWordSearch" : "ARoundSearch",
-            [&] { AProtocolSearchResultRcv(Int(m[0], 0), Places(m[1]), Kind); });
+    Decoded<&AProtocolSearchResultRcv, Kind>([&] { AProtocolSearchResultRcv(Int(m[0], 0), Places(m[1]), Kind); });
 }
 template <>
 void Decode<30500>(json_object *root) {
@@ -372,7 +373,7 @@ template <>
 void Decode<30502>(json_object *root) {
     static constexpr Keys kKeys{"Ret", "SearchType", "Data"};
     const auto m = Scan(root, kKeys);
-    Decoded("RouteSearch", [&] { AProtocolRouteSearchResultRcv(Int(m[0], 0), Int(m[1], 99), Places(m[2])); });
+    Decoded<&AProtocolRouteSearchResultRcv>([&] { AProtocolRouteSearchResultRcv(Int(m[0], 0), Int(m[1], 99), Places(m[2])); });
 }
 
 // 30300: "Ret" and the record in one pass over the members.
@@ -435,7 +436,7 @@ template <>
 void Decode<30307>(json_object *root) {
     static constexpr Keys kKeys{"Ret", "FunctionId", "Data"};
     const auto m = Scan(root, kKeys);
-    Decoded("Favorite", [&] { AProtocolFavoriteRcv(Int(m[0], 0), Int(m[1], -1), Places(m[2])); });
+    Decoded<&AProtocolFavoriteRcv>([&] { AProtocolFavoriteRcv(Int(m[0], 0), Int(m[1], -1), Places(m[2])); });
 }
 
 template <>
@@ -448,7 +449,7 @@ template <>
 void Decode<30309>(json_object *root) {
     static constexpr Keys kKeys{"CurCityName"};
     const char *text = Text(Scan(root, kKeys)[0], "");
-    Decoded("CurCityName", [&] { AProtocolCurCityNameRcv(std::string(text ? text : "")); });
+    Decoded<&AProtocolCurCityNameRcv>([&] { AProtocolCurCityNameRcv(std::string(text ? text : "")); });
 }
 
 }  // namespace
@@ -568,7 +569,7 @@ constexpr Fields<tagSTGuideInfo, 27> kTbt{{
 template <>
 void Decode<30409>(json_object *root) {
     tagSTGuideInfo rec;
-    if (Decoded("TBT", [&] { Fill(root, rec, kTbt); })) AProtocolTBTNotify(&rec);
+    if (Decoded<&AProtocolTBTNotify>([&] { Fill(root, rec, kTbt); })) AProtocolTBTNotify(&rec);
 }
 
 constexpr Fields<tagSTGLastMileInfo, 3> kLastMile{{
@@ -610,7 +611,7 @@ constexpr Fields<tagSTGPackPayInfo, 15> kParkPay{{
 template <>
 void Decode<30412>(json_object *root) {
     tagSTGPackPayInfo rec;
-    if (Decoded("ParkPayInfo", [&] { Fill(root, rec, kParkPay); })) AProtocolParkPayInfoRcv(&rec);
+    if (Decoded<&AProtocolParkPayInfoRcv>([&] { Fill(root, rec, kParkPay); })) AProtocolParkPayInfoRcv(&rec);
 }
 
 // ---- routing ----------------------------------------------------------------

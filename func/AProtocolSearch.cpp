@@ -75,8 +75,8 @@ std::size_t ReserveForObjects(json_object *array, std::vector<T> &list) {
     return objects;
 }
 
-AProtocolSearchResultRcvCb g_cbPoiSearchResultRcv = nullptr;
-AProtocolRouteSearchResultRcvCb g_cbRouteSearchResultRcv = nullptr;
+Slot<AProtocolSearchResultRcvCb> g_cbPoiSearchResultRcv;
+Slot<AProtocolRouteSearchResultRcvCb> g_cbRouteSearchResultRcv;
 
 // The members of one place; "ShowLon", "ShowLat" and the rest are not read.
 constexpr Fields<tagSTPoiInfo, 7> kPoi{{
@@ -89,14 +89,40 @@ constexpr Fields<tagSTPoiInfo, 7> kPoi{{
     {"PoiTel", Field<&tagSTPoiInfo::szTel>},
 }};
 
-// One line per place, labelled by the search, through the handler's `log`.
-void LogPlaces(const Log &log, const char *label, const std::vector<tagSTPoiInfo> &list) {
-    for (const tagSTPoiInfo &p : list)
-        log("Vela Rcv %s Ok : Lon(%f),Lat(%f),ShowLon(%f),ShowLat(%f),Dis(%d),Addr(%s),Name(%s),Rename(%s),Tel(%s),"
-               "PoiId(%s)",
-               label, static_cast<double>(p.f32Lon), static_cast<double>(p.f32Lat), static_cast<double>(p.f32ShowLon),
-               static_cast<double>(p.f32ShowLat), static_cast<int>(p.n32Dis), p.szAddr, p.szName, p.szReName, p.szTel,
-               p.strPoiId);
+// A search result's lines, for each search's words: "Error" for a result
+// without places, else one line per place.
+constexpr char kEmptyTail[] = " Ok : Error(%d)";
+constexpr char kPlaceTail[] =
+    " Ok : Lon(%f),Lat(%f),ShowLon(%f),ShowLat(%f),Dis(%d),Addr(%s),Name(%s),Rename(%s),Tel(%s),PoiId(%s)";
+
+template <class W>
+struct ResultLines {
+    static constexpr auto kEmpty = Line<W>(kEmptyTail);
+    static constexpr auto kPlace = Line<W>(kPlaceTail);
+    static constexpr const char *kEmptyFormat = kEmpty.text;
+    static constexpr const char *kPlaceFormat = kPlace.text;
+};
+
+struct Formats {
+    const char *empty;
+    const char *place;
+};
+template <class W>
+constexpr Formats kResult{ResultLines<W>::kEmptyFormat, ResultLines<W>::kPlaceFormat};
+
+// The handler's lines: the empty result's through `empty`, else one per
+// place through `place`.
+void LogResult(const Log &empty, const Log &place, const Formats &f, int ret, const std::vector<tagSTPoiInfo> &list) {
+    if (list.empty()) {
+        empty(f.empty, ret);
+        return;
+    }
+    for (const tagSTPoiInfo &p : list) {
+        const PlaceTexts t(p);
+        place(f.place, static_cast<double>(p.f32Lon), static_cast<double>(p.f32Lat),
+              static_cast<double>(p.f32ShowLon), static_cast<double>(p.f32ShowLat), static_cast<int>(p.n32Dis),
+              t.addr.get(), t.name.get(), t.reName.get(), t.tel.get(), t.poiId.get());
+    }
 }
 
 }  // namespace
@@ -116,30 +142,21 @@ void ParseSearchResult(json_object *data, std::vector<tagSTPoiInfo> &list) {
 void AProtocolSearchResultRcvCbReg(AProtocolSearchResultRcvCb cb) { Register(g_cbPoiSearchResultRcv, cb); }
 
 void AProtocolSearchResultRcv(int ret, std::vector<tagSTPoiInfo> list, int kind) {
-    const char *label = kind == 0 ? "KeyWordSearch" : kind == 1 ? "ARoundSearch" : "";
-    Deliver(
-        g_cbPoiSearchResultRcv, Rcv(label),
-        [&] {
-            if (list.empty())
-                Log(1)("Vela Rcv %s Ok : Error(%d)", label, ret);
-            else
-                LogPlaces(Log(4), label, list);
-        },
-        ret, list);
+    using KeyWord = Words<&AProtocolSearchResultRcv, 0>;
+    using Around = Words<&AProtocolSearchResultRcv, 1>;
+    // A kind of the host's own has no words.
+    const Formats &f = kind == 0 ? kResult<KeyWord> : kind == 1 ? kResult<Around> : kResult<NoWords>;
+    Deliver(g_cbPoiSearchResultRcv.Load(),
+            kind == 0 ? Rcv::Of<KeyWord>() : kind == 1 ? Rcv::Of<Around>() : Rcv::Of<NoWords>(),
+            [&] { LogResult(Log(1), Log(4), f, ret, list); }, ret, list);
 }
 
 void AProtocolRouteSearchResultRcvCbReg(AProtocolRouteSearchResultRcvCb cb) { Register(g_cbRouteSearchResultRcv, cb); }
 
 void AProtocolRouteSearchResultRcv(int ret, int searchType, std::vector<tagSTPoiInfo> list) {
-    Deliver(
-        g_cbRouteSearchResultRcv, Rcv("RouteSearch"),
-        [&] {
-            if (list.empty())
-                Log(1)("Vela Rcv RouteSearch Ok : Error(%d)", ret);
-            else
-                LogPlaces(Log(4), "RouteSearch", list);
-        },
-        ret, searchType, list);
+    using W = Words<&AProtocolRouteSearchResultRcv>;
+    Deliver(g_cbRouteSearchResultRcv.Load(), Rcv::Of<W>(), [&] { LogResult(Log(1), Log(4), kResult<W>, ret, list); },
+            ret, searchType, list);
 }
 
 void ParseTextResult(json_object *array, std::vector<tagSTGBtnTips> &list) {

@@ -7,10 +7,10 @@
 using namespace aprot;
 
 namespace {
-AProtocolNaviTextRcvResponseCb g_cbNaviTextRcv = nullptr;
-AProtocolMuteStateRcvCb g_cbMuteStateRcv = nullptr;
-AProtocolNaviQuerySysVolumCb g_cbNaviQuerySysVolumRcv = nullptr;
-AProtocolNaviVolumRcvCb g_cbNaviVolumRcv = nullptr;
+Slot<AProtocolNaviTextRcvResponseCb> g_cbNaviTextRcv;
+Slot<AProtocolMuteStateRcvCb> g_cbMuteStateRcv;
+Slot<AProtocolNaviQuerySysVolumCb> g_cbNaviQuerySysVolumRcv;
+Slot<AProtocolNaviVolumRcvCb> g_cbNaviVolumRcv;
 }  // namespace
 
 char *AProtocolMuteStateReq(void) { return AProtocolSingleQuery(40200); }
@@ -22,13 +22,16 @@ char *AProtocolVolumValueNotify(int curLevel, int totalLevel) {
 void AProtocolNaviTextRcvCbReg(AProtocolNaviTextRcvResponseCb cb) { Register(g_cbNaviTextRcv, cb); }
 
 void AProtocolNaviTextRcvResponse(const char *text) {
-    Deliver(g_cbNaviTextRcv, Rcv("NaviText"),
+    using W = Words<&AProtocolNaviTextRcvResponse>;
+    static constexpr auto kNull = Line<W>(" Ok : Text is Null");
+    static constexpr auto kOk = Line<W>(" Ok : (%s)");
+    Deliver(g_cbNaviTextRcv.Load(), Rcv::Of<W>(),
             [&] {
                 // printf's %s must not see NULL; the callback still gets it as is.
                 if (text == nullptr)
-                    Log(1)("Vela Rcv NaviText Ok : Text is Null");
+                    Log(1)(kNull.text);
                 else
-                    Log(1)("Vela Rcv NaviText Ok : (%s)", text);
+                    Log(1)(kOk.text, text);
             },
             text);
 }
@@ -36,18 +39,24 @@ void AProtocolNaviTextRcvResponse(const char *text) {
 void AProtocolMuteStateRcvCbReg(AProtocolMuteStateRcvCb cb) { Register(g_cbMuteStateRcv, cb); }
 
 void AProtocolMuteStateRcv(int muteState) {
-    Deliver(g_cbMuteStateRcv, Rcv("MuteState"), [&] { Log(1)("Vela Rcv MuteState Ok : (%d)", muteState); }, muteState);
+    using W = Words<&AProtocolMuteStateRcv>;
+    static constexpr auto kOk = Line<W>(" Ok : (%d)");
+    Deliver(g_cbMuteStateRcv.Load(), Rcv::Of<W>(), [&] { Log(1)(kOk.text, muteState); }, muteState);
 }
 
 void AProtocolNaviQuerySysVolumCbReg(AProtocolNaviQuerySysVolumCb cb) { Register(g_cbNaviQuerySysVolumRcv, cb); }
 
 void AProtocolNaviQuerySysVolum(void) {
-    Deliver(g_cbNaviQuerySysVolumRcv, Rcv("NaviQuerySysVolum"), [] { Log(1)("Vela Rcv NaviQuerySysVolum Ok"); });
+    using W = Words<&AProtocolNaviQuerySysVolum>;
+    static constexpr auto kOk = Line<W>(" Ok");
+    Deliver(g_cbNaviQuerySysVolumRcv.Load(), Rcv::Of<W>(), [] { Log(1)(kOk.text); });
 }
 
 void AProtocolNaviVolumRcvCbReg(AProtocolNaviVolumRcvCb cb) { Register(g_cbNaviVolumRcv, cb); }
 
 void AProtocolNaviVolumRcv(int curLevel, int totalLevel) {
-    Deliver(g_cbNaviVolumRcv, Rcv("NaviVolum"),
-            [&] { Log(1)("Vela Rcv NaviVolum Ok : Cur(%d),Total(%d)", curLevel, totalLevel); }, curLevel, totalLevel);
+    using W = Words<&AProtocolNaviVolumRcv>;
+    static constexpr auto kOk = Line<W>(" Ok : Cur(%d),Total(%d)");
+    Deliver(g_cbNaviVolumRcv.Load(), Rcv::Of<W>(), [&] { Log(1)(kOk.text, curLevel, totalLevel); }, curLevel,
+            totalLevel);
 }

@@ -72,11 +72,11 @@ char *AProtocolNaviRunStatusReq(void) { return AProtocolSingleQuery(40902); }
 // ---- requests from the navigation application -----------------------------
 
 namespace {
-AProtocolUUIDReqResponseCb g_cbUuidReqResponse = nullptr;
-AProtocolUDiskInfoReqResponseCb g_cbUDiskInfoReqResponse = nullptr;
-AProtocolSysTimeRcvResponseCb g_cbSysTimeReqResponse = nullptr;
-AProtocolNetworkSetResponseCb g_cbNetWorkSettingResponse = nullptr;
-AProtocolAutoVersionRcvCb g_cbAutoVersionRcv = nullptr;
+Slot<AProtocolUUIDReqResponseCb> g_cbUuidReqResponse;
+Slot<AProtocolUDiskInfoReqResponseCb> g_cbUDiskInfoReqResponse;
+Slot<AProtocolSysTimeRcvResponseCb> g_cbSysTimeReqResponse;
+Slot<AProtocolNetworkSetResponseCb> g_cbNetWorkSettingResponse;
+Slot<AProtocolAutoVersionRcvCb> g_cbAutoVersionRcv;
 }  // namespace
 
 void AProtocolUUIDReqCbReg(AProtocolUUIDReqResponseCb cb) { Register(g_cbUuidReqResponse, cb); }
@@ -85,27 +85,34 @@ void AProtocolSysTimeReqResponseCbReg(AProtocolSysTimeRcvResponseCb cb) { Regist
 void AProtocolNetworkSetResponseCbReg(AProtocolNetworkSetResponseCb cb) { Register(g_cbNetWorkSettingResponse, cb); }
 void AProtocolAutoVersionRcvReg(AProtocolAutoVersionRcvCb cb) { Register(g_cbAutoVersionRcv, cb); }
 
-void AProtocolUUIDReqResponse(void) { Deliver(g_cbUuidReqResponse, Rcv::Silent(), NoLog); }
+void AProtocolUUIDReqResponse(void) { Deliver(g_cbUuidReqResponse.Load(), Rcv::Silent(), NoLog); }
 
-int AProtocolUDiskInfoReqResponse(void) { return Deliver(g_cbUDiskInfoReqResponse, Rcv::Silent(), NoLog) ? 0 : 2; }
+int AProtocolUDiskInfoReqResponse(void) { return Deliver(g_cbUDiskInfoReqResponse.Load(), Rcv::Silent(), NoLog) ? 0 : 2; }
 
 void AProtocolSysTimeRcvResponse(void) {
-    Deliver(g_cbSysTimeReqResponse, Rcv("NaviReqSysTime"), [] { Log(1)("Vela Rcv NaviReqSysTime Ok"); });
+    using W = Words<&AProtocolSysTimeRcvResponse>;
+    static constexpr auto kOk = Line<W>(" Ok");
+    Deliver(g_cbSysTimeReqResponse.Load(), Rcv::Of<W>(), [] { Log(1)(kOk.text); });
 }
 
 void AProtocolNetworkSetResponse(int open) {
-    Deliver(
-        g_cbNetWorkSettingResponse, Rcv("Open NetWork Setting"), [] { Log(1)("Vela Rcv Open NetWork Setting Ok"); },
-        open);
+    using W = Words<&AProtocolNetworkSetResponse>;
+    static constexpr auto kOk = Line<W>(" Ok");
+    Deliver(g_cbNetWorkSettingResponse.Load(), Rcv::Of<W>(), [] { Log(1)(kOk.text); }, open);
 }
 
 void AProtocolAutoVersionRcv(const tagSTAutoVersion *version) {
-    if (RefuseNullRecord(version, g_cbAutoVersionRcv != nullptr, "AutoVersion")) return;
+    using W = Words<&AProtocolAutoVersionRcv>;
+    static constexpr auto kOk = Line<W>(" Ok : soft(%s),data(%s),channel(%s)");
+    const auto cb = g_cbAutoVersionRcv.Load();
+    if (RefuseNullRecord(version, cb != nullptr, kInfoIsNull<W>.text)) return;
     Deliver(
-        g_cbAutoVersionRcv, Rcv("AutoVersion"),
+        cb, Rcv::Of<W>(),
         [&] {
-            Log(8)("Vela Rcv AutoVersion Ok : soft(%s),data(%s),channel(%s)", version->szSoftVer, version->szDataVer,
-                   version->szChannel);
+            const FieldText soft(version->szSoftVer);
+            const FieldText data(version->szDataVer);
+            const FieldText channel(version->szChannel);
+            Log(8)(kOk.text, soft.get(), data.get(), channel.get());
         },
         version);
 }
@@ -120,12 +127,12 @@ char *AProtocolGpsValidTimeReq(void) { return AProtocolSingleQuery(40604); }
 char *AProtocolSpeedReq(void) { return AProtocolSingleQuery(40605); }
 
 namespace {
-AProtocolGPSTimeRcvCb g_cbGpsTimeSyncRcv = nullptr;
-AProtocolNemaRcvCb g_cbNmeaDtaRcv = nullptr;
-AProtocolSatlliteInfoRcvCb g_cbSatilliteRcv = nullptr;
-AProtocolDrInfoRcvCb g_cbDrInfoRcv = nullptr;
-AProtocolGpsValidTimeRcvCb g_cbGpsValidTimeRcv = nullptr;
-AProtocolSpeedRcvCb g_cbSpeedRcv = nullptr;
+Slot<AProtocolGPSTimeRcvCb> g_cbGpsTimeSyncRcv;
+Slot<AProtocolNemaRcvCb> g_cbNmeaDtaRcv;
+Slot<AProtocolSatlliteInfoRcvCb> g_cbSatilliteRcv;
+Slot<AProtocolDrInfoRcvCb> g_cbDrInfoRcv;
+Slot<AProtocolGpsValidTimeRcvCb> g_cbGpsValidTimeRcv;
+Slot<AProtocolSpeedRcvCb> g_cbSpeedRcv;
 }  // namespace
 
 void AProtocolGPSTimeRcvCbReg(AProtocolGPSTimeRcvCb cb) { Register(g_cbGpsTimeSyncRcv, cb); }
@@ -136,14 +143,17 @@ void AProtocolGPsValidTimeRcvReg(AProtocolGpsValidTimeRcvCb cb) { Register(g_cbG
 void AProtocolSpeedRcvReg(AProtocolSpeedRcvCb cb) { Register(g_cbSpeedRcv, cb); }
 
 void AProtocolGPSTimeRcv(int valid, const tagSTGpsTime *time) {
+    using W = Words<&AProtocolGPSTimeRcv>;
+    static constexpr auto kValid = Line<W>(" Ok : Valid(%d)");
+    static constexpr auto kOk = Line<W>(" Ok : Valid(%d), (%d-%d-%d-%d-%d-%d)");
     Deliver(
-        g_cbGpsTimeSyncRcv, Rcv("GpsTime"),
+        g_cbGpsTimeSyncRcv.Load(), Rcv::Of<W>(),
         [&] {
             if (time == nullptr) {
-                Log(2)("Vela Rcv GpsTime Ok : Valid(%d)", valid);
+                Log(2)(kValid.text, valid);
                 return;
             }
-            Log(2)("Vela Rcv GpsTime Ok : Valid(%d), (%d-%d-%d-%d-%d-%d)", valid, static_cast<int>(time->n16Year),
+            Log(2)(kOk.text, valid, static_cast<int>(time->n16Year),
                    static_cast<int>(time->u8Month), static_cast<int>(time->u8Day), static_cast<int>(time->u8Hour),
                    static_cast<int>(time->u8Minute), static_cast<int>(time->u8Second));
         },
@@ -151,26 +161,32 @@ void AProtocolGPSTimeRcv(int valid, const tagSTGpsTime *time) {
 }
 
 void AProtocolNemaRcv(int ret, const char *nmea) {
+    using W = Words<&AProtocolNemaRcv>;
+    static constexpr auto kText = Line<W>(" Ok : (%s)");
+    static constexpr auto kRet = Line<W>(" Ok : (%d)");
     Deliver(
-        g_cbNmeaDtaRcv, Rcv("Nema"),
+        g_cbNmeaDtaRcv.Load(), Rcv::Of<W>(),
         [&] {
             if (nmea != nullptr)
-                Log(8)("Vela Rcv Nema Ok : (%s)", nmea);
+                Log(8)(kText.text, nmea);
             else
-                Log(8)("Vela Rcv Nema Ok : (%d)", ret);
+                Log(8)(kRet.text, ret);
         },
         ret, nmea);
 }
 
 void AProtocolSatlliteInfoRcv(int ret, const tagSTSatlliteInfo *info) {
+    using W = Words<&AProtocolSatlliteInfoRcv>;
+    static constexpr auto kRet = Line<W>(" Ok : Ret(%d)");
+    static constexpr auto kOk = Line<W>(" Ok : Ret(%d),Total(%d),38db(%d),40db(%d)");
     Deliver(
-        g_cbSatilliteRcv, Rcv("SatlliteInfo"),
+        g_cbSatilliteRcv.Load(), Rcv::Of<W>(),
         [&] {
             if (info == nullptr) {
-                Log(2)("Vela Rcv SatlliteInfo Ok : Ret(%d)", ret);
+                Log(2)(kRet.text, ret);
                 return;
             }
-            Log(2)("Vela Rcv SatlliteInfo Ok : Ret(%d),Total(%d),38db(%d),40db(%d)", ret, info->n32Total,
+            Log(2)(kOk.text, ret, info->n32Total,
                    info->n32Cnt38db, info->n32Cnt40db);
             // Every entry, the zero ones beyond n32Total too.
             for (const tagSTSatlliteData &s : info->stData)
@@ -180,17 +196,19 @@ void AProtocolSatlliteInfoRcv(int ret, const tagSTSatlliteInfo *info) {
 }
 
 void AProtocolDrInfoRcv(int ret, const tagSTDrInfo *info) {
+    using W = Words<&AProtocolDrInfoRcv>;
+    static constexpr auto kRet = Line<W>(" Ok : Ret(%d)");
+    static constexpr auto kOk = Line<W>(
+        " Ok : Ret(%d),GroyP(%f),GroyR(%f),GroyY(%f),AceX(%f),AceY(%f),AceZ(%f),AngleX(%f),AngleY(%f),AngleZ(%f)");
     Deliver(
-        g_cbDrInfoRcv, Rcv("DrInfo"),
+        g_cbDrInfoRcv.Load(), Rcv::Of<W>(),
         [&] {
             if (info == nullptr) {
-                Log(2)("Vela Rcv DrInfo Ok : Ret(%d)", ret);
+                Log(2)(kRet.text, ret);
                 return;
             }
             // Pitch before roll in every triple, unlike the record's order.
-            Log(2)("Vela Rcv DrInfo Ok : Ret(%d),GroyP(%f),GroyR(%f),GroyY(%f),AceX(%f),AceY(%f),AceZ(%f),"
-                   "AngleX(%f),AngleY(%f),AngleZ(%f)",
-                   ret, info->f64GroyPitch, info->f64GroyRoll, info->f64GroyYaw,
+            Log(2)(kOk.text, ret, info->f64GroyPitch, info->f64GroyRoll, info->f64GroyYaw,
                    static_cast<double>(info->f32AccePitch), static_cast<double>(info->f32AcceYaw),
                    static_cast<double>(info->f32AcceRoll), info->f64InstallPitch, info->f64InstallRoll,
                    info->f64InstallYaw);
@@ -199,11 +217,13 @@ void AProtocolDrInfoRcv(int ret, const tagSTDrInfo *info) {
 }
 
 void AProtocolGpsValidTimeRcv(int time) {
-    Deliver(
-        g_cbGpsValidTimeRcv, Rcv("GpsValidTime"), [&] { Log(8)("Vela Rcv GpsValidTime Ok : (%d)", time); }, time);
+    using W = Words<&AProtocolGpsValidTimeRcv>;
+    static constexpr auto kOk = Line<W>(" Ok : (%d)");
+    Deliver(g_cbGpsValidTimeRcv.Load(), Rcv::Of<W>(), [&] { Log(8)(kOk.text, time); }, time);
 }
 
 void AProtocolSpeedRcv(float speed) {
-    Deliver(
-        g_cbSpeedRcv, Rcv("Speed"), [&] { Log(8)("Vela Rcv Speed Ok : %f", static_cast<double>(speed)); }, speed);
+    using W = Words<&AProtocolSpeedRcv>;
+    static constexpr auto kOk = Line<W>(" Ok : %f");
+    Deliver(g_cbSpeedRcv.Load(), Rcv::Of<W>(), [&] { Log(8)(kOk.text, static_cast<double>(speed)); }, speed);
 }

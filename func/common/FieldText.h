@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "AProtocol.h"
+
 namespace aprot {
 
 template <std::size_t N>
@@ -29,6 +31,17 @@ public:
 private:
     const char *text_;
     char copy_[N + 1];
+};
+
+// The texts of a place, bounded, for its log line.
+struct PlaceTexts {
+    explicit PlaceTexts(const tagSTPoiInfo &p)
+        : name(p.szName), addr(p.szAddr), tel(p.szTel), reName(p.szReName), poiId(p.strPoiId) {}
+    FieldText<sizeof tagSTPoiInfo::szName> name;
+    FieldText<sizeof tagSTPoiInfo::szAddr> addr;
+    FieldText<sizeof tagSTPoiInfo::szTel> tel;
+    FieldText<sizeof tagSTPoiInfo::szReName> reName;
+    FieldText<sizeof tagSTPoiInfo::strPoiId> poiId;
 };
 
 }  // namespace aprot
