@@ -11,6 +11,13 @@ namespace {
 
 LogSink *g_sink = nullptr;
 int g_minLevel = 0;
+thread_local const char *g_format = nullptr;
+
+// Sets the current format for one Write.
+struct FormatScope {
+    explicit FormatScope(const char *format) { g_format = format; }
+    ~FormatScope() { g_format = nullptr; }
+};
 
 // The log's %f must read the same on a localised head unit as anywhere
 // else; uselocale() switches only the calling thread, never the process.
@@ -30,6 +37,8 @@ LogSink *SetLogSink(LogSink *sink, int minLevel) {
 
 int LogMinLevel() { return g_minLevel; }
 
+const char *CurrentFormat() { return g_format; }
+
 void StreamSink::Write(int level, const char *file, int line, const char *text) {
     std::fprintf(out_, "[%d] %s:%d %s\n", level, file ? file : "?", line, text);
 }
@@ -39,7 +48,8 @@ RecordingSink::RecordingSink() : previous_(g_sink), previousLevel_(g_minLevel) {
 RecordingSink::~RecordingSink() { SetLogSink(previous_, previousLevel_); }
 
 void RecordingSink::Write(int level, const char *file, int line, const char *text) {
-    records.push_back(LogRecord{level, file ? file : "", line, text});
+    const char *format = CurrentFormat();
+    records.push_back(LogRecord{level, file ? file : "", line, text, format ? format : ""});
 }
 
 std::vector<std::string> RecordingSink::Texts() const {
@@ -61,6 +71,7 @@ extern "C" void VELALogDetail(int level, const char *file, int line, const char 
     // Large enough for the longest line the library writes (the turn-by-turn
     // line with long road names); longer ones go to the heap.
     char small[2048];
+    const FormatScope scope(format);
     va_list ap;
     va_start(ap, format);
     va_list again;

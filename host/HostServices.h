@@ -18,6 +18,7 @@ struct LogRecord {
     std::string file;
     int line;
     std::string text;
+    std::string format;  // as the library passed it, before formatting
 };
 
 // Receives each line at or above the minimum level, already formatted.
@@ -45,7 +46,11 @@ private:
     std::FILE *out_;
 };
 
-// Keeps every line, for tests. Installs itself for every level while it
+// The format of the line being written, while a sink's Write runs (NULL
+// otherwise): a sink that tells lines apart by their format reads it here.
+const char *CurrentFormat();
+
+// Keeps every line with its format, for tests. Installs itself for every level while it
 // lives and puts the previous sink back when destroyed.
 class RecordingSink : public LogSink {
 public:

@@ -14,6 +14,15 @@ Built TakeBuilt(char *p) {
     return b;
 }
 
+void ExpectLiteralFormats(const std::vector<aphost::LogRecord> &records) {
+    for (const aphost::LogRecord &r : records) {
+        EXPECT_FALSE(r.format.empty()) << "no format kept for: " << r.text;
+        EXPECT_EQ(r.format.find("Vela Rcv %"), std::string::npos) << "words passed as an argument: " << r.format;
+        const std::string head = r.format.substr(0, r.format.find('%'));
+        EXPECT_EQ(r.text.compare(0, head.size(), head), 0) << "format " << r.format << " for the line " << r.text;
+    }
+}
+
 std::string LogTest::OnlyLine() const {
     EXPECT_EQ(log.records.size(), 1u);
     return log.records.empty() ? std::string() : log.records.back().text;

@@ -87,10 +87,17 @@ private:
     bool active_ = false;
 };
 
-// A fixture that records every log line of its test; the fixtures built on
-// it empty the callback slots they fill.
+// Fails the test for a line whose handler's words reached the log as an
+// argument instead of in the format ("Vela Rcv %s ..."), or whose format does
+// not begin the text it made.
+void ExpectLiteralFormats(const std::vector<aphost::LogRecord> &records);
+
+// A fixture that records every log line of its test, and checks that each
+// came with its literal format; the fixtures built on it empty the callback
+// slots they fill.
 class LogTest : public ::testing::Test {
 protected:
+    ~LogTest() override { ExpectLiteralFormats(log.records); }
     aphost::RecordingSink log;
     std::vector<std::string> Lines() const { return log.Texts(); }
     // The one line logged, failing the test when there is not exactly one.
