@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AProtocol.h"
+#include "AProtocolHostServices.h"
 #include "common/Catalogue.h"
 #include "common/Log.h"
 #include "common/Members.h"
@@ -18,7 +19,7 @@ using namespace aprot;
 
 namespace {
 
-AProtocolDebugCb g_funcDebug = nullptr;
+Slot<AProtocolDebugCb> g_funcDebug;
 
 // The decoder of inbound identifier Id: reads its members and calls its
 // handler. Every row of the catalogue routed here needs one; a row without
@@ -706,9 +707,9 @@ int AProtocolParase(const char *text) {
         case 306: ParaseLocData(id, root); break;
         default: DecodeOwn(id, root); break;
     }
-    if (AProtocolDebugCb hook = g_funcDebug) hook(text);
+    if (AProtocolDebugCb hook = g_funcDebug.Load()) hook(text);
     json_object_put(root);
     return 1;
 }
 
-void AProtocolDebugCbReg(AProtocolDebugCb cb) { g_funcDebug = cb; }
+void AProtocolDebugCbReg(AProtocolDebugCb cb) { Register(g_funcDebug, cb); }

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "AProtocol.h"  // declares the three services with C linkage
+#include "AProtocol.h"
+#include "AProtocolHostServices.h"  // declares the three services with C linkage
 
 namespace aphost {
 

@@ -26,11 +26,26 @@
  *
  * Threads: the library starts no threads and takes no locks. A handler, its
  * callback and the debug hook run on the thread that called AProtocolParase.
- * Registration functions store plain pointers; the host orders them.
+ * A registration may be made on any thread, also while a message of its kind
+ * is being handled on another: the handler reads its slot once and calls
+ * either the callback registered before or the one registered after, never a
+ * torn pointer, and it calls nothing once it has read an empty slot. Nothing
+ * else is ordered: a callback just replaced may still be called by a handler
+ * that read it before, so a host that frees what an old callback uses waits
+ * for the handlers running at the time to return. The debug hook is the same.
  *
- * Host services: the host process must export the three functions declared
- * below (VELALogDetail, G_base64Decode, ZtStrlcpy) under their plain names;
- * they are bound when the library is loaded.
+ * Host services: the host process must export three functions under these
+ * plain, C-linkage names; they are bound when the library is loaded. Their
+ * results are never used, so the host may declare them returning what its
+ * own headers say; this header does not declare them. A host without
+ * declarations of its own includes AProtocolHostServices.h.
+ *   VELALogDetail(int level, const char *file, int line, const char *format, ...)
+ *       the log sink: one printf-style line (%d, %s, %f) per call, with its
+ *       own literal format (a host may tell lines apart by the format)
+ *   G_base64Decode(const char *text, int size, unsigned char **data, unsigned int *length)
+ *       decodes into a buffer it allocates; *data NULL or free()-able
+ *   ZtStrlcpy(char *dst, const char *src, unsigned int size)
+ *       bounded copy: at most size-1 bytes, always NUL-terminated
  *
  * Records that hold std::string or std::vector members cross the boundary:
  * the host must be built against this header with the same C++ standard
@@ -54,21 +69,6 @@
  * ======================================================================== */
 
 extern "C" {
-
-/* Provided by the host. Log sink: one printf-style line (%d, %s and %f, floats
- * arrive promoted to double) with the call site's file and line. Levels used:
- * 1 (handler Ok lines), 2 (positioning and guidance Ok lines), 4 (one line per
- * place of a search result) and 8 (failures, and a few Ok lines). */
-void VELALogDetail(int level, const char *file, int line, const char *format, ...);
-
-/* Provided by the host. Decodes base64 into a buffer it allocates: on return
- * *data is NULL or a buffer that free() releases, *length the decoded size.
- * size is what the message states (0 when it states none). */
-void G_base64Decode(const char *text, int size, unsigned char **data, unsigned int *length);
-
-/* Provided by the host. Bounded copy: at most size-1 bytes, always
- * NUL-terminated when size > 0, cut on a byte. */
-void ZtStrlcpy(char *dst, const char *src, unsigned int size);
 
 /* Dispatches one NUL-terminated inbound text: parses it, routes it by "Id" to
  * its decoder and receive handler, then shows the very same pointer to the

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "AProtocol.h"
+#include "AProtocolHostServices.h"
 #include "common/TextFormat.h"
 
 namespace aprot {

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "AProtocol.h"
+#include "AProtocolHostServices.h"
 
 namespace aprot {
 

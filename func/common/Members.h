@@ -27,6 +27,7 @@
 #include <utility>
 
 #include "AProtocol.h"
+#include "AProtocolHostServices.h"
 
 namespace aprot {
 

@@ -9,6 +9,7 @@ cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
 lib=$(find "$tmp/prefix" -name 'libaprotocol.so.1' | head -n 1)
 [ -n "$lib" ] || { echo "libaprotocol.so.1 not installed"; exit 1; }
 [ -f "$tmp/prefix/include/AProtocol.h" ] || { echo "header not installed"; exit 1; }
+[ -f "$tmp/prefix/include/AProtocolHostServices.h" ] || { echo "host services header not installed"; exit 1; }
 cmake -S "$src/tests/install/consumer" -B "$tmp/consumer" -DCMAKE_PREFIX_PATH="$tmp/prefix" >/dev/null
 cmake --build "$tmp/consumer" >/dev/null
 LD_LIBRARY_PATH=$(dirname "$lib") "$tmp/consumer/consumer"

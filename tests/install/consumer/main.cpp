@@ -1,6 +1,8 @@
 // Builds one message through the installed library. The host services are
-// this program's own, exported for the library to bind at load time.
+// this program's own, exported for the library to bind at load time, and
+// declared by the library's small header for hosts without declarations.
 #include <AProtocol.h>
+#include <AProtocolHostServices.h>
 
 #include <cstdio>
 #include <cstdlib>
