@@ -88,6 +88,18 @@ std::string SatelliteReport(int n) {
            std::to_string(over40) + R"(,"Data":[)" + data + "]}";
 }
 
+// A turn-by-turn message that carries every member the record has, with the
+// road names and values of a drive on an urban expressway.
+std::string FullTurnByTurn() {
+    return R"({"Id":30409,"Type":1,"CurRoadName":"北四环中路","NextRoadName":"京藏高速辅路",)"
+           R"("u32SapaDistance":12850,"u32SapaType":1,"u32CameraDstance":420,"u32CameraType":2,)"
+           R"("u32CameraSpeed":80,"u32CameraIndex":3,"TurnId":2,"u32TotalRemainDis":18342,)"
+           R"("u32TotalArrivalTime":1625,"NextDis":730,"u32SegmentArrivalTime":58,"u32CarDirection":274,)"
+           R"("u32LimitedSpeed":80,"u32SegmentNum":14,"u32CurPointNum":212,"RoundaboutId":0,)"
+           R"("u32TotalAllDis":24610,"u32TotalAllTime":2190,"u32CarSpeed":62,"u32TrafficLightNum":9,)"
+           R"("u32SapaNum":1,"srSapaName":"清河服务区","u32CurRoadType":1,"bArriveStatus":0})";
+}
+
 // Adds every inbound message of the file at `path` to `byId`; with
 // `onlyNew`, only those of identifiers `byId` does not hold yet, marked as
 // coming from the benchmarks' own corpus.
@@ -139,6 +151,7 @@ std::vector<InboundKind> LoadInbound(const std::string &capture) {
     for (auto &entry : byId) kinds.push_back(std::move(entry.second));
     kinds.push_back(InboundKind{30500, "30500 search result, 50 places", {SearchResult(50)}});
     kinds.push_back(InboundKind{30603, "30603 satellite report, 24 entries", {SatelliteReport(24)}});
+    kinds.push_back(InboundKind{30409, "30409 turn-by-turn, every member", {FullTurnByTurn()}});
     return kinds;
 }
 

@@ -674,14 +674,38 @@ int ParaseLocData(int id, json_object *root) {
     return Within(kLocation, id, root);
 }
 
+// The rows the dispatcher decodes itself, by identifier, for a binary search.
+template <std::size_t N>
+constexpr std::size_t CountOwn(const std::array<Route, N> &all) {
+    std::size_t n = 0;
+    for (const Route &r : all) n += r.decoder == catalogue::Decoder::Dispatcher;
+    return n;
+}
+constexpr std::array<Route, CountOwn(kRoutes)> OwnRoutes() {
+    std::array<Route, CountOwn(kRoutes)> own{};
+    std::size_t n = 0;
+    for (const Route &r : kRoutes) {
+        if (r.decoder != catalogue::Decoder::Dispatcher) continue;
+        std::size_t i = n++;
+        for (; i > 0 && own[i - 1].id > r.id; --i) own[i] = own[i - 1];
+        own[i] = r;
+    }
+    return own;
+}
+constexpr auto kOwn = OwnRoutes();
+
 // The messages that the dispatcher decodes itself; an identifier without a
 // row is seen only by the debug hook.
 void DecodeOwn(int id, json_object *root) {
-    for (const Route &r : kRoutes)
-        if (r.id == id && r.decoder == catalogue::Decoder::Dispatcher) {
-            r.decode(root);
-            return;
-        }
+    std::size_t lo = 0, hi = kOwn.size();
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (kOwn[mid].id < id)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo < kOwn.size() && kOwn[lo].id == id) kOwn[lo].decode(root);
 }
 
 }  // namespace

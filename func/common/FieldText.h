@@ -14,9 +14,10 @@ namespace aprot {
 template <std::size_t N>
 class FieldText {
 public:
-    // Copies only when the field holds no NUL; otherwise points at it.
+    // Copies only when the field holds no NUL; otherwise points at it. A
+    // field the library filled ends in a NUL, so one byte usually tells.
     explicit FieldText(const char (&field)[N]) : text_(field) {
-        if (std::memchr(field, '\0', N) == nullptr) {
+        if (field[N - 1] != '\0' && std::memchr(field, '\0', N) == nullptr) {
             std::memcpy(copy_, field, N);
             copy_[N] = '\0';
             text_ = copy_;
