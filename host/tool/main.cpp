@@ -81,15 +81,18 @@ int main(int argc, char **argv) {
     CLI::App *rep = app.add_subcommand(
         "report", "Write one self-contained HTML page that shows captures: summary, charts, track and events.");
     rep->add_option("CAPTURE", report.files, "Captures to read, as decode reads them; - reads standard input.")
-        ->required();
-    rep->add_option("-o,--output", report.output, "The HTML file to write.")->required();
+        ->required()
+        ->type_name("FILE");
+    rep->add_option("-o,--output", report.output, "The HTML file to write.")->required()->type_name("FILE");
     rep->add_option("--gap", report.gap,
                     "Seconds of silence in a stream (guidance, speed, positioning, heartbeat) that count as a gap "
-                    "(default 3).")
-        ->check(CLI::Range(0.0, 1e9));
+                    "(default 3; and longer than twice the stream's usual interval).")
+        ->check(CLI::Range(0.0, 1e9))
+        ->type_name("SECONDS");
     rep->add_option("--dygraphs", report.dygraphs,
                     "Directory of dygraph.min.js and dygraph.min.css, inlined into the page (default "
-                    "/usr/share/javascript/dygraphs, from Debian's libjs-dygraphs).");
+                    "/usr/share/javascript/dygraphs, from Debian's libjs-dygraphs).")
+        ->type_name("DIR");
 
     int buildLogLevel = 8;
     CLI::App *bld = app.add_subcommand("build", "Build one outbound message and print its text.");

@@ -90,7 +90,10 @@
     var scripts = document.querySelectorAll('script');
     if (scripts.length !== 4) fails.push(scripts.length + ' script elements, expected this one and the page\'s three');
     (want.shown || []).forEach(function (s) {
-      if (document.body.textContent.indexOf(s) < 0) fails.push('not shown as text: ' + s);
+      var absent = s.charAt(0) === '!';
+      var seen = document.body.textContent.indexOf(absent ? s.slice(1) : s) >= 0;
+      if (!absent && !seen) fails.push('not shown as text: ' + s);
+      if (absent && seen) fails.push('shown, though it must not be: ' + s.slice(1));
     });
     var out = document.createElement('pre');
     out.id = 'check-result';

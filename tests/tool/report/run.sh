@@ -4,7 +4,8 @@
 # check's verdict is read back from the page's DOM.
 #   run.sh TOOL CAPTURE CHARTS [TEXT ...]
 # CHARTS: the number of chart elements that must have drawn data; each TEXT
-# must appear on the page as text. The figures must equal what `decode`
+# must appear on the page as text (!TEXT: must not). REPORT_OPTIONS holds
+# more options for the report. The figures must equal what `decode`
 # says of the same capture. SCREENSHOT=FILE also keeps a picture of the page.
 set -u
 tool=$1
@@ -19,8 +20,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 browser=$(command -v chromium || true)
 [ -n "$browser" ] || fail "chromium is not installed (scripts/deps installs Debian's chromium package)"
 
-# shellcheck disable=SC2086  # the emulator may come with its own options
-${APROTOCOL_TOOL_EMULATOR:-} "$tool" report "$capture" -o "$work/report.html" 2> "$work/report.err" ||
+# shellcheck disable=SC2086  # the emulator and the options are lists of words
+${APROTOCOL_TOOL_EMULATOR:-} "$tool" report ${REPORT_OPTIONS:-} "$capture" -o "$work/report.html" 2> "$work/report.err" ||
   fail "report: $(cat "$work/report.err")"
 # shellcheck disable=SC2086
 ${APROTOCOL_TOOL_EMULATOR:-} "$tool" decode "$capture" > /dev/null 2> "$work/decode.err"
