@@ -30,11 +30,6 @@ namespace aptool {
 namespace cat = aprot::catalogue;
 namespace ob = aptool::outbound;
 
-Delivery *&CurrentDelivery() {
-    static Delivery *current = nullptr;
-    return current;
-}
-
 namespace {
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";

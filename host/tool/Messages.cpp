@@ -5,6 +5,11 @@
 
 namespace aptool {
 
+Delivery *&CurrentDelivery() {
+    static Delivery *current = nullptr;
+    return current;
+}
+
 std::vector<std::string> SplitNames(const char *names) {
     std::vector<std::string> out;
     for (const char *p = names; *p;) {
