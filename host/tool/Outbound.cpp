@@ -213,13 +213,13 @@ Verdict Check(json_object *root) {
     if (!json_object_is_type(idv, json_type_int))
         return Fail(v, Reason::NotBuilt, std::string("its \"Id\" is ") + ValueWords(idv) + "; builders write an integer");
     const int64_t id = json_object_get_int64(idv);
-    v.message = id >= INT_MIN && id <= INT_MAX ? ById(static_cast<int>(id)) : nullptr;
+    if (id >= INT_MIN && id <= INT_MAX) v.id = static_cast<int>(id);
+    v.message = v.id == id ? ById(v.id) : nullptr;
     if (v.message == nullptr) {
         std::string why = "no builder makes the identifier " + std::to_string(id);
         if (id >= 30000 && id <= 31999) why += " (an inbound one)";
         return Fail(v, Reason::NotOutbound, why);
     }
-    v.id = static_cast<int>(id);
     const Message &m = *v.message;
     if (!m.known)
         return Fail(v, Reason::NotBuilt, std::string("this build of the tool cannot call ") + m.builder +

@@ -51,7 +51,7 @@ std::vector<const Message *> ByBuilder(std::string_view name);
 
 struct Verdict {
     bool ok = false;
-    int id = 0;                         // the text's "Id" when it is an integer
+    int id = 0;                         // the text's "Id" when it is an int, else 0
     const Message *message = nullptr;   // set when the identifier is outbound
     Reason reason = Reason::NotBuilt;   // when not ok
     std::string why;                    // when not ok: the difference, for people
