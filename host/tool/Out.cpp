@@ -67,6 +67,14 @@ void AppendEscaped(std::string &s, const char *text, std::size_t n, const Escape
     const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
     std::size_t i = 0;
     while (i < n) {
+        // a run of bytes that go out as they are, in one append
+        std::size_t j = i;
+        while (j < n && p[j] >= 0x20 && p[j] < 0x7f && p[j] != '"' && p[j] != '\\') ++j;
+        if (j > i) {
+            s.append(text + i, j - i);
+            i = j;
+            continue;
+        }
         const unsigned char c = p[i];
         if (c < 0x80) {
             switch (c) {
