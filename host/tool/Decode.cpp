@@ -222,7 +222,7 @@ void TextDecoder::Drop(Reason r, const std::string &why) {
     // a drop the filters can place (its identifier is known) and do not ask for
     const cat::Inbound *in = stamp_.dir == capture::Dir::In ? InboundRowOf(id_) : nullptr;
     const ob::Message *out = stamp_.dir == capture::Dir::Out ? ob::ById(id_) : nullptr;
-    if (!DirShown() || (id_ != 0 && !Shown(id_, in ? in->handler : out ? out->builder : nullptr))) {
+    if ((!undirected_ && !DirShown()) || (id_ != 0 && !Shown(id_, in ? in->handler : out ? out->builder : nullptr))) {
         ++filteredLines_;
         ++filteredBy_[FilteredBy(id_)];
         return;
@@ -239,6 +239,18 @@ void TextDecoder::Dropped(Reason r, const std::string &why, const std::string &s
     ++read_;
     source_ = source;
     line_ = line;
+    stamp_ = {};  // a line a peer sent: inbound
+    undirected_ = false;
+    id_ = 0;
+    Drop(r, why);
+}
+
+void TextDecoder::Unread(Reason r, const std::string &why, const std::string &source, long line) {
+    ++read_;
+    source_ = source;
+    line_ = line;
+    stamp_ = {};
+    undirected_ = true;
     id_ = 0;
     Drop(r, why);
 }
@@ -381,6 +393,7 @@ TextDecoder::Result TextDecoder::OneText(const char *text, std::size_t len, cons
     source_ = source;
     line_ = line;
     stamp_ = stamp;
+    undirected_ = false;
     id_ = 0;
     const bool out = stamp.dir == capture::Dir::Out;
     // a direction not shown is not even parsed, unless a listener wants
@@ -409,6 +422,7 @@ TextDecoder::Result TextDecoder::OneLine(const char *line, std::size_t len, cons
             source_ = source;
             line_ = lineNo;
             stamp_ = {};
+            undirected_ = true;
             id_ = 0;
             Drop(Reason::Malformed, l.why);
             return {};
@@ -491,7 +505,7 @@ Ended ReadInput(TextDecoder &d, int fd, const std::string &name, const DecodeOpt
     auto take = [&](channel::LineReader::Got got) {
         ++line;
         if (got == channel::LineReader::Got::TooLong)
-            d.Dropped(Reason::TooLong, TooLongWhy(in.maxLine()), name, line);
+            d.Unread(Reason::TooLong, TooLongWhy(in.maxLine()), name, line);
         else
             d.OneLine(text.c_str(), text.size(), name, line);
     };

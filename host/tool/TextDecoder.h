@@ -74,6 +74,9 @@ public:
     // A line that never became a text (the line limit, a cut): counted as
     // read and dropped, and reported.
     void Dropped(Reason r, const std::string &why, const std::string &source, long line);
+    // A line of a capture never read as one (over the limit): as Dropped,
+    // but its direction is unknown, so no filter hides it.
+    void Unread(Reason r, const std::string &why, const std::string &source, long line);
     // Lines read, delivered, dropped and filtered out (they add up), then
     // deliveries per handler and builder, drops per reason; on stderr.
     void Summary() const;
@@ -128,6 +131,7 @@ private:
     const bool showSource_;
     const Filter filter_;
     std::string source_;
+    bool undirected_ = false;  // the line's direction is unknown (a malformed record)
     long line_ = 0;
     Stamp stamp_;
     const char *current_ = nullptr;  // the text AProtocolParase is reading
