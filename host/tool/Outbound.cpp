@@ -268,9 +268,8 @@ Verdict Check(json_object *root) {
 Verdict CheckText(const char *text, std::size_t len, json_object **rootOut) {
     if (rootOut) *rootOut = nullptr;
     Verdict v;
-    if (std::memchr(text, '\0', len) != nullptr)
-        return Fail(v, Reason::NulByte, "a NUL byte inside the text, at byte " + std::to_string(std::strlen(text) + 1) +
-                                            " of " + std::to_string(len));
+    if (std::string nul = NulByteWhy(std::string_view(text, len)); !nul.empty())
+        return Fail(v, Reason::NulByte, std::move(nul));
     if (len > static_cast<std::size_t>(INT_MAX) / 2) return Fail(v, Reason::TooLong, "longer than json-c reads");
     json_tokener *tok = json_tokener_new();
     if (tok == nullptr) return Fail(v, Reason::NotJson, "not JSON (out of memory)");
