@@ -915,7 +915,7 @@ void Collector::Write(std::string &page, const std::vector<std::string> &files, 
     page += "<section class=\"events\"><h3>Events (<span data-figure=\"events\">" + std::to_string(events_.size()) +
             "</span>)</h3><p class=\"note\">Guidance, navigation status and operation, foreground, searches, destination, "
             "account, version and UUID messages, road changes, and every drop, in capture order. Click a row for "
-            "its raw text. <label>Filter: <input id=\"filter\" type=\"search\" placeholder=\"text in any column\"></label></p>"
+            "its values whole and its raw text. <label>Filter: <input id=\"filter\" type=\"search\" placeholder=\"text in any column\"></label></p>"
             "<table id=\"events\"><thead><tr><th>" + std::string(timed_ ? "time" : "line") +
             "</th><th>dir</th><th>id</th><th>event</th><th>name</th><th>values</th></tr></thead><tbody></tbody></table>"
             "<p class=\"more\"><span id=\"events-shown\"></span> <button id=\"events-more\" type=\"button\"></button> "

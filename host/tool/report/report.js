@@ -71,8 +71,11 @@
     cell(tr, e[4] > 0 ? String(e[4]) : '');
     cell(tr, e[5]);
     cell(tr, e[6]);
-    cell(tr, e[7], 'values');
-    tr.raw = e[8];
+    var values = cell(tr, '', 'values');
+    var box = document.createElement('div');
+    box.textContent = e[7];
+    values.appendChild(box);
+    tr.event = e;
     return tr;
   }
   function showMore(n) {
@@ -95,13 +98,20 @@
     if (!tr || tr.classList.contains('raw')) return;
     var next = tr.nextSibling;
     if (next && next.classList.contains('raw')) { next.remove(); return; }
+    // the decoded values whole, and the line as it stands in the capture
     var raw = document.createElement('tr');
     raw.className = 'raw';
     var td = document.createElement('td');
     td.colSpan = 6;
-    var pre = document.createElement('pre');
-    pre.textContent = tr.raw;
-    td.appendChild(pre);
+    [['values', tr.event[7]], ['raw text, ' + tr.event[1] + ' line ' + tr.event[2], tr.event[8]]].forEach(function (p) {
+      var h = document.createElement('div');
+      h.className = 'what';
+      h.textContent = p[0];
+      var pre = document.createElement('pre');
+      pre.textContent = p[1];
+      td.appendChild(h);
+      td.appendChild(pre);
+    });
     raw.appendChild(td);
     tr.parentNode.insertBefore(raw, next);
   });
