@@ -17,8 +17,10 @@ if [ "${ARMHF_SKIP_SETUP:-0}" != 1 ]; then
 fi
 
 # No benchmarks: Debian has no armhf libbenchmark-dev for the set-up to install.
+# No prompt in the host: Debian's libreadline-dev cannot be installed for two
+# architectures at once (its host reads commands as from a file).
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-armhf.cmake \
-    -DAPROTOCOL_WERROR=ON -DAPROTOCOL_BENCH=OFF -DAPROTOCOL_FUZZ=OFF >/dev/null
+    -DAPROTOCOL_WERROR=ON -DAPROTOCOL_BENCH=OFF -DAPROTOCOL_FUZZ=OFF -DAPROTOCOL_PROMPT=OFF >/dev/null
 cmake --build "$BUILD" -j"$JOBS"
 
 # The binaries must really be 32-bit ARM, or qemu would be running nothing.

@@ -1,5 +1,9 @@
 #include "LineEditor.h"
 
+#include <stdexcept>
+
+#if APROTOCOL_TOOL_PROMPT
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -130,3 +134,21 @@ char *LineEditor::NextMatch(const char *text, int state) {
 }
 
 }  // namespace aptool
+
+#else  // built without GNU readline (-DAPROTOCOL_PROMPT=OFF): commands are read as from a file
+
+namespace aptool {
+
+bool LineEditor::Wanted() { return false; }
+std::string LineEditor::DefaultHistoryFile() { return {}; }
+LineEditor::LineEditor(const char *, std::vector<std::string>, std::vector<std::string>, std::string) {
+    throw std::logic_error("this build of the tool has no prompt");
+}
+LineEditor::~LineEditor() = default;
+bool LineEditor::Read(std::vector<std::string> &) { return false; }
+void LineEditor::Hide() {}
+void LineEditor::Show() {}
+
+}  // namespace aptool
+
+#endif

@@ -3,7 +3,8 @@
 // driven a key at a time from the host's poll loop, so that what arrives
 // meanwhile is printed without breaking the line being typed: the loop
 // takes the prompt and the line off the screen before it prints (Hide) and
-// puts them back before it waits again (Show).
+// puts them back before it waits again (Show). A build without readline
+// (-DAPROTOCOL_PROMPT=OFF) never wants it.
 #ifndef APROTOCOL_TOOL_LINEEDITOR_H
 #define APROTOCOL_TOOL_LINEEDITOR_H
 

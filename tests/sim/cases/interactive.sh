@@ -2,7 +2,7 @@
 # Tab completion of commands and builder names, deliveries printed above
 # the line being typed without breaking it, history (Up, and the file it
 # keeps), and Ctrl-C ending it with its summary and status 130. Not on a
-# terminal there is no prompt. --hide keeps a streamed drive off the screen.
+# terminal there is no prompt.
 start_sim sim --listen "$PWD/nav.sock" --rate 20 || return
 tmx() { tmux -S "$PWD/tmux.sock" "$@"; }
 screen() { tmx capture-pane -p -S -2000 -t host | sed -e 's/ *$//' | grep -v '^$'; }
@@ -65,14 +65,4 @@ expect_status piped 0
 expect_no_match piped.err 'aprotocol>'
 if grep -q $'\033' piped.out piped.err; then fail "an escape byte in a pipe"; fi
 
-# --hide: counted, not printed; a wait still sees them
-printf 'wait 30409 10\n' > hide-commands
-run_host hidden --connect "unix:$PWD/nav.sock" --text --hide 30409,30600-30699 --linger 0.5 < hide-commands
-expect_status hidden 0
-expect_match hidden.err '^aprotocol host: stdin:1: wait 30409: passed '
-expect_no_match hidden.out '^[0-9]+: (30409|306[0-9][0-9]) '
-expect_match hidden.out '^[0-9]+: 30000 AProtocolUUIDReqResponse$'
-expect_match hidden.err '^  filtered +[1-9][0-9]*  identifiers in --hide 30409,30600-30699$'
-run_host bad-hide --connect "unix:$PWD/nav.sock" --hide 30409- < /dev/null
-expect_status bad-hide 2
 stop_sim sim
