@@ -20,6 +20,7 @@
 
 #include "Capture.h"
 #include "Channel.h"
+#include "Colour.h"
 #include "Commands.h"
 #include "Error.h"
 #include "Json.h"
@@ -49,9 +50,10 @@ constexpr std::size_t kMaxOtherIds = 12;
 constexpr long kMaxNotRun = 10;
 constexpr double kDrainSeconds = 1;
 
-void Say(const std::string &line) {
+void Say(const std::string &line, bool failure = false) {
     std::fflush(stdout);  // keep the order of deliveries and remarks
-    std::fprintf(stderr, "aprotocol host: %s\n", line.c_str());
+    const std::string text = "aprotocol host: " + line;
+    std::fprintf(stderr, "%s\n", failure ? Painted(stderr, Paint::Failure, text).c_str() : text.c_str());
 }
 
 // Words as a shell splits them: blanks separate; '...' is literal; "..."
@@ -226,7 +228,7 @@ public:
         std::string why;
         if (!Connect(address, signals, why)) {
             if (signals.Interrupted()) throw ToolError(kInterrupted, "interrupted while connecting to " + address.Text());
-            Say("cannot connect to " + address.Text() + ": " + why);
+            Say("cannot connect to " + address.Text() + ": " + why, true);
             NotRun("there is no connection", signals);
             return kInput;
         }
@@ -247,8 +249,7 @@ public:
         editor_.reset();
         decoder_ = nullptr;
         if (!out_.Empty()) {
-            Say(std::to_string(out_.Size()) + " bytes were never sent");
-            ++failures_;
+            Fail(std::to_string(out_.Size()) + " bytes were never sent");
         }
         std::fflush(stdout);
         decoder.Summary();
@@ -396,8 +397,7 @@ private:
         if (errno == EPIPE || errno == ECONNRESET) {
             Say("the peer closed the connection");
         } else {
-            Say(std::string("cannot write to the peer: ") + std::strerror(errno));
-            ++failures_;
+            Fail(std::string("cannot write to the peer: ") + std::strerror(errno));
         }
         if (check_) CheckFailed("the peer left first");
         NotRun("the peer left", signals);
@@ -422,7 +422,7 @@ private:
                     break;
                 }
                 if (++count <= kMaxNotRun) {
-                    Say("stdin:" + std::to_string(commandLine_) + ": not run: " + ch::Printable(line.substr(first)));
+                    Say("stdin:" + std::to_string(commandLine_) + ": not run: " + ch::Printable(line.substr(first)), true);
                     ++named;
                 }
             }
@@ -443,11 +443,10 @@ private:
             }
         }
         if (count == 0 && !unknown) return;  // the script was through
-        if (count > named) Say("and " + std::to_string(count - named) + " more commands not run");
+        if (count > named) Say("and " + std::to_string(count - named) + " more commands not run", true);
         std::string what = count ? std::to_string(count) + " command" + (count == 1 ? "" : "s") + " not run" : "";
         if (unknown) what += std::string(count ? ", and " : "") + "standard input had not ended";
-        Say("the script was cut short (" + why + "): " + what);
-        ++failures_;
+        Fail("the script was cut short (" + why + "): " + what);
     }
 
     void Received() {
@@ -537,8 +536,7 @@ private:
                 what += std::string(i ? ";" : "") + " <peer>:" + std::to_string(c.closest[i].line) + " " +
                         c.closest[i].differences;
         }
-        Say("stdin:" + std::to_string(c.line) + ": " + c.command + ": " + what + (why.empty() ? "" : " (" + why + ")"));
-        ++failures_;
+        Fail("stdin:" + std::to_string(c.line) + ": " + c.command + ": " + what + (why.empty() ? "" : " (" + why + ")"));
         EndCheck();
     }
 
@@ -577,15 +575,13 @@ private:
         ++commandLine_;
         const std::string where = "stdin:" + std::to_string(commandLine_) + ": ";
         if (got == ch::LineReader::Got::TooLong) {
-            Say(where + "a command longer than " + std::to_string(commands_.maxLine()) + " bytes: skipped");
-            ++failures_;
+            Fail(where + "a command longer than " + std::to_string(commands_.maxLine()) + " bytes: skipped");
             return true;
         }
         try {
             Command(line);
         } catch (const ToolError &e) {
-            Say(where + e.what());
-            ++failures_;
+            Fail(where + e.what());
         }
         return true;
     }
@@ -718,8 +714,14 @@ private:
     // the exit status 1.
     void Recorded(bool ok) {
         if (ok || !record_.IsOpen()) return;
-        Say("recording to " + options_.record + " stopped: " + std::strerror(errno));
+        Say("recording to " + options_.record + " stopped: " + std::strerror(errno), true);
         record_.Close();
+        ++failures_;
+    }
+
+    // A remark that makes the exit status 1.
+    void Fail(const std::string &line) {
+        Say(line, true);
         ++failures_;
     }
 

@@ -57,7 +57,8 @@ int main(int argc, char **argv) {
                    "or never (default auto).")
         ->check(CLI::IsMember({"auto", "always", "never"}));
     app.footer(
-        "Exit status: 0 done, 1 an input problem (a file, a value, a refused message), 2 a usage error.");
+        "Exit status: 0 done, 1 an input problem (a file, a value, a refused message), 2 a usage error,\n"
+        "130 interrupted by Ctrl-C (after the summary). Options that take no value are off unless given.");
 
     DecodeOptions decode;
     CLI::App *dec = app.add_subcommand(

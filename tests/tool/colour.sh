@@ -44,6 +44,11 @@ on_tty TERM=xterm -- build KeyWordSearchReq 5 > tty-error.out
 grep -qF "${esc}[1;31maprotocol: info: the argument must be a JSON object" tty-error.out ||
   { echo "FAIL: terminal: the error is not painted"; cat -v tty-error.out; fail=1; }
 
+# the reference host's failures
+on_tty TERM=xterm -- host --connect "$work/nobody.sock" > tty-host.out
+grep -qF "${esc}[1;31maprotocol host: cannot connect to unix:$work/nobody.sock: " tty-host.out ||
+  { echo "FAIL: terminal: the host's failure is not painted"; cat -v tty-host.out; fail=1; }
+
 # JSON lines are for programs: never painted
 on_tty TERM=xterm -- decode > tty-json.out
 want "terminal, JSON" tty-json.out '{"line":1,"id":30900,"handler":"AProtocolHeartBeatRcv","values":{"heartBeat":1}}'
