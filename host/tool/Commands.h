@@ -64,6 +64,8 @@ struct SimulateOptions {
     std::size_t maxQueue = 1024 * 1024;
     bool allowRemote = false;
     long serve = 0;        // stop after this many hosts have left; 0: never
+    bool once = false;     // serve one host, run the steps, exit with their verdict
+    std::string junit;     // with once: the JUnit XML report's file; empty: none
 };
 int RunSimulate(const SimulateOptions &options);
 

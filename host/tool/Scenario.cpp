@@ -12,6 +12,7 @@
 #include "Commands.h"
 #include "Embedded.h"
 #include "Error.h"
+#include "Outbound.h"
 #include "common/Catalogue.h"
 
 namespace aptool {
@@ -69,29 +70,32 @@ JsonPtr ParseObject(std::string_view text, const Where &w) {
     return obj;
 }
 
-void AddIds(json_object *v, std::vector<int> &ids, const Where &w) {
+// The identifiers that `v` (the member `key`) names: outbound identifiers,
+// builders' names, or a list of them.
+void AddIds(json_object *v, std::vector<int> &ids, const Where &w, const std::string &key = "on") {
+    const std::string q = "\"" + key + "\"";
     const json_type t = json_object_get_type(v);
     if (t == json_type_array) {
         for (std::size_t i = 0; i < json_object_array_length(v); ++i) {
             json_object *e = json_object_array_get_idx(v, i);
-            if (json_object_is_type(e, json_type_array)) w.Fail("\"on\": a list of identifiers or names");
-            AddIds(e, ids, w);
+            if (json_object_is_type(e, json_type_array)) w.Fail(q + ": a list of identifiers or names");
+            AddIds(e, ids, w, key);
         }
         return;
     }
     if (t == json_type_int) {
         const int64_t id = json_object_get_int64(v);
         if (id < 40000 || id > 40999)
-            w.Fail("\"on\": " + std::to_string(id) + " is not an outbound identifier (40000 to 40999)");
+            w.Fail(q + ": " + std::to_string(id) + " is not an outbound identifier (40000 to 40999)");
         ids.push_back(static_cast<int>(id));
         return;
     }
-    if (t != json_type_string) w.Fail("\"on\" takes an outbound identifier, a builder's name, or a list of them");
+    if (t != json_type_string) w.Fail(q + " takes an outbound identifier, a builder's name, or a list of them");
     std::string builder;
     try {
         builder = ResolveBuilder(json_object_get_string(v));
     } catch (const ToolError &e) {
-        w.Fail(std::string("\"on\": ") + e.what());
+        w.Fail(q + ": " + e.what());
     }
     bool any = false;
     for (const cat::Outbound &m : cat::kOutbound) {
@@ -100,7 +104,7 @@ void AddIds(json_object *v, std::vector<int> &ids, const Where &w) {
             any = true;
         }
     }
-    if (!any) w.Fail("\"on\": " + builder + " builds any identifier; name the identifier instead");
+    if (!any) w.Fail(q + ": " + builder + " builds any identifier; name the identifier instead");
 }
 
 void AddSend(json_object *v, std::vector<JsonPtr> &send, const Where &w, bool inList = false) {
@@ -190,6 +194,132 @@ void Fill(json_object *o, json_object *request) {
     }
 }
 
+// The keys a step may have, by kind; the first names the kind.
+struct StepForm {
+    Step::Kind kind;
+    const char *keys[4];
+    const char *words;  // for the error that names a key it does not have
+};
+constexpr StepForm kStepForms[] = {
+    {Step::Kind::Send, {"send", "name"}, "a send step has \"send\" and \"name\""},
+    {Step::Kind::Expect, {"expect", "where", "within", "name"},
+     "an expect step has \"expect\", \"where\", \"within\" and \"name\""},
+    {Step::Kind::ExpectNone, {"expect_none", "within", "name"},
+     "an expect_none step has \"expect_none\", \"within\" and \"name\""},
+    {Step::Kind::Sleep, {"sleep", "name"}, "a sleep step has \"sleep\" and \"name\""},
+};
+
+bool Takes(const StepForm &f, const std::string &key) {
+    for (const char *k : f.keys)
+        if (k && key == k) return true;
+    return false;
+}
+
+// WHAT as a person wrote it: a name without its quotes.
+std::string WhatText(json_object *v) {
+    return json_object_is_type(v, json_type_string) ? json_object_get_string(v) : JsonText(v);
+}
+
+// Every member of "where" must be one that a message WHAT names writes, as
+// a type it writes it as: anything else could never match.
+void CheckWhere(json_object *where, const std::vector<int> &ids, const std::string &what, const Where &w) {
+    if (!json_object_is_type(where, json_type_object))
+        w.Fail("\"where\" takes an object of members and their values");
+    json_object_object_foreach(where, key, val) {
+        if (std::strcmp(key, "Id") == 0) w.Fail("\"where\": the \"Id\" is what \"expect\" names");
+        bool unknown = false, writes = false, typed = false;
+        std::string members, types;
+        for (int id : ids) {
+            const outbound::Message *m = outbound::ById(id);
+            if (m == nullptr || !m->known) {
+                unknown = true;  // the tool cannot tell; the run will
+                continue;
+            }
+            for (const outbound::Member &mm : m->members)
+                if (members.find(" " + mm.name + ",") == std::string::npos) members += " " + mm.name + ",";
+            const outbound::Member *mm = m->Find(key);
+            if (mm == nullptr) continue;
+            writes = true;
+            outbound::Type t;
+            if (outbound::TypeOf(val, &t)) {
+                const bool number = t != outbound::Type::Text;
+                typed = typed || mm->Takes(t) ||
+                        (number && (mm->Takes(outbound::Type::Integer) || mm->Takes(outbound::Type::Real)));
+            }
+            for (outbound::Type x : {outbound::Type::Integer, outbound::Type::Real, outbound::Type::Text})
+                if (mm->Takes(x) && types.find(outbound::TypeWords(x)) == std::string::npos)
+                    types += std::string(types.empty() ? "" : " or ") + outbound::TypeWords(x);
+        }
+        if (unknown) continue;
+        if (!writes) {
+            if (!members.empty()) members.pop_back();  // the last comma
+            w.Fail("\"where\": " + what + " never writes \"" + key + "\" (" +
+                   (members.empty() ? std::string("it writes no member but \"Id\"") : "it writes" + members) + ")");
+        }
+        if (!typed) w.Fail("\"where\": " + what + " writes \"" + key + "\" as " + types + ", never " + JsonText(val));
+    }
+}
+
+Step ParseStep(json_object *obj, const StepForm &form, long number, const Where &w) {
+    Step st;
+    st.kind = form.kind;
+    st.line = number;
+    std::string what, named;
+    json_object_object_foreach(obj, key, val) {
+        const std::string k = key;
+        if (!Takes(form, k)) w.Fail(std::string(form.words) + ", not \"" + k + "\"");
+        if (k == "name") {
+            if (!json_object_is_type(val, json_type_string) || json_object_get_string_len(val) == 0 ||
+                std::strchr(json_object_get_string(val), '\n'))
+                w.Fail("\"name\" takes a text of one line");
+            named = json_object_get_string(val);
+        } else if (k == "send") {
+            AddSend(val, st.send, w);
+            if (st.send.empty()) w.Fail("\"send\": an empty list sends nothing");
+        } else if (k == "expect" || k == "expect_none") {
+            AddIds(val, st.ids, w, k);
+            for (int id : st.ids)
+                if (outbound::ById(id) == nullptr) w.Fail("\"" + k + "\": " + std::to_string(id) + " is no message of the catalogue");
+            what = st.what = WhatText(val);
+        } else if (k == "where") {
+            st.where.reset(json_object_get(val));
+        } else if (k == "within") {
+            st.within = Number(val, "within", 0, 86400, w);
+        } else if (k == "sleep") {
+            st.seconds = Number(val, "sleep", 0, 86400, w);
+        }
+    }
+    if (st.where) CheckWhere(st.where.get(), st.ids, what, w);
+    if (!named.empty()) {
+        st.name = named;
+        return st;
+    }
+    char n[32];
+    switch (st.kind) {
+        case Step::Kind::Send: {
+            // named by the first text's "Id", also of one sent as it is
+            json_object *first = st.send.front().get(), *id = nullptr;
+            std::string why;
+            JsonPtr parsed;
+            if (json_object_is_type(first, json_type_string)) first = (parsed = ParseWhole(json_object_get_string(first), why)).get();
+            st.name = "send";
+            if (json_object_is_type(first, json_type_object) && json_object_object_get_ex(first, "Id", &id))
+                st.name += " " + JsonText(id);
+            if (st.send.size() > 1) st.name += " and " + std::to_string(st.send.size() - 1) + " more";
+            break;
+        }
+        case Step::Kind::Expect:
+            st.name = "expect " + what + (st.where ? " where " + JsonText(st.where.get()) : std::string());
+            break;
+        case Step::Kind::ExpectNone: st.name = "expect_none " + what; break;
+        case Step::Kind::Sleep:
+            std::snprintf(n, sizeof n, "%g", st.seconds);
+            st.name = std::string("sleep ") + n;
+            break;
+    }
+    return st;
+}
+
 }  // namespace
 
 template <class Open>
@@ -203,8 +333,22 @@ Scenario Scenario::Parse(const std::string &name, const std::string &text, Open 
         json_object *on = nullptr, *stream = nullptr;
         json_object_object_get_ex(obj.get(), "on", &on);
         json_object_object_get_ex(obj.get(), "stream", &stream);
-        if ((on == nullptr) == (stream == nullptr))
-            w.Fail("a line is either a rule (\"on\", \"send\") or a stream (\"stream\")");
+        const StepForm *step = nullptr;
+        int kinds = (on != nullptr) + (stream != nullptr);
+        if (on == nullptr) {
+            for (const StepForm &f : kStepForms) {
+                if (!json_object_object_get_ex(obj.get(), f.keys[0], nullptr)) continue;
+                step = &f;
+                ++kinds;
+            }
+        }
+        if (kinds != 1)
+            w.Fail("a line is a rule (\"on\", \"send\"), the stream (\"stream\"), or a step (\"send\", "
+                   "\"expect\", \"expect_none\" or \"sleep\")");
+        if (step) {
+            sc.steps_.push_back(ParseStep(obj.get(), *step, number, w));
+            return;
+        }
         if (on) {
             Rule r;
             r.line = number;
@@ -299,8 +443,12 @@ const Rule *Scenario::RuleFor(int id) const {
 }
 
 std::vector<std::string> Scenario::Answers(const Rule &rule, json_object *request) {
+    return Texts(rule.send, request);
+}
+
+std::vector<std::string> Scenario::Texts(const std::vector<JsonPtr> &send, json_object *request) {
     std::vector<std::string> out;
-    for (const JsonPtr &t : rule.send) {
+    for (const JsonPtr &t : send) {
         if (json_object_is_type(t.get(), json_type_string)) {
             out.emplace_back(json_object_get_string(t.get()), static_cast<std::size_t>(json_object_get_string_len(t.get())));
             continue;

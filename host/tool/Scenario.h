@@ -24,6 +24,19 @@
 // records are not sent (Replay.h). "loop": true starts it again at the end;
 // "close": true closes the connection at the end. The file is found beside
 // the scenario file.
+//
+// A step is one line of a script that runs, in file order, for each host
+// from the moment it connects, alongside the rules and the stream:
+//
+//   {"send": {"Id":30402,"Ret":0}}                    as a rule's answer
+//   {"expect": "GoHomeReq", "where": {"IsGuide": 1}, "within": 5}
+//   {"expect_none": ["GoHomeReq", 40403], "within": 3}
+//   {"sleep": 0.5}
+//
+// each with an optional "name" for the reports. "expect" names what "on"
+// names; "where" holds members the message must have, with their values
+// (compared as JSON values, numbers by value); only members the message's
+// builder writes, of a type it writes them as, are taken.
 #ifndef APROTOCOL_TOOL_SCENARIO_H
 #define APROTOCOL_TOOL_SCENARIO_H
 
@@ -57,6 +70,19 @@ struct Stream {
     replay::Pace Pace() const { return {speed, rate, loop}; }
 };
 
+struct Step {
+    enum class Kind { Send, Expect, ExpectNone, Sleep };
+    Kind kind = Kind::Send;
+    long line = 0;
+    std::string name;           // "name", or what the step does ("expect GoHomeReq")
+    std::vector<JsonPtr> send;  // Send: as a rule's answers (no request fills them in)
+    std::vector<int> ids;       // Expect, ExpectNone: the identifiers WHAT stands for
+    std::string what;           // Expect, ExpectNone: WHAT as written ("GoHomeReq")
+    JsonPtr where;              // Expect: an object of members and values, or none
+    double within = 5;          // Expect, ExpectNone: seconds
+    double seconds = 0;         // Sleep
+};
+
 class Scenario {
 public:
     // Reads a scenario file; throws ToolError naming the file and line.
@@ -67,6 +93,7 @@ public:
     const std::string &name() const { return name_; }
     const std::vector<Rule> &rules() const { return rules_; }
     const std::optional<Stream> &stream() const { return stream_; }
+    const std::vector<Step> &steps() const { return steps_; }
     void SetRate(double hz) {
         if (stream_) stream_->rate = hz;
     }
@@ -79,6 +106,9 @@ public:
     const Rule *RuleFor(int id) const;
     // The texts that answer `request` by `rule`.
     static std::vector<std::string> Answers(const Rule &rule, json_object *request);
+    // The texts of a rule's or a step's "send", filled in from `request`
+    // (NULL: none, so that every "$Key" leaves its member out).
+    static std::vector<std::string> Texts(const std::vector<JsonPtr> &send, json_object *request);
 
 private:
     // `open` reads a file that a stream names, relative to the scenario.
@@ -88,6 +118,7 @@ private:
     std::string name_;
     std::vector<Rule> rules_;
     std::optional<Stream> stream_;
+    std::vector<Step> steps_;
 };
 
 }  // namespace aptool

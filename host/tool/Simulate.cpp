@@ -22,7 +22,9 @@
 #include "Commands.h"
 #include "Error.h"
 #include "Reasons.h"
+#include "Junit.h"
 #include "Scenario.h"
+#include "Steps.h"
 #include "Tables.h"
 
 namespace aptool {
@@ -36,6 +38,9 @@ constexpr std::size_t kMaxHosts = 8;
 // Answers held back by a rule's delay, per host; beyond it the host's
 // requests are not read until some have gone.
 constexpr std::size_t kMaxDelayed = 1024;
+// With --once: how long a host that does not read is given, once the steps
+// are through, to take what is still queued for it.
+constexpr double kCloseGrace = 2;
 
 void Log(const std::string &line) {
     std::fputs(line.c_str(), stderr);
@@ -67,6 +72,9 @@ struct Host {
     bool eof = false;      // the host sends no more; it may still read
     bool gone = false;
     long received = 0, sent = 0;
+    std::unique_ptr<StepRun> steps;  // the scenario's steps, when it has any
+    double closeBy = -1;             // closing: leave by then even with texts unsent
+    std::string closeWhy = "closed by the scenario";
 
     std::string Name() const { return "host " + std::to_string(number); }
     bool TakesInput() const { return !closing && out.Room() && later.size() < kMaxDelayed; }
@@ -76,11 +84,22 @@ class Simulator {
 public:
     Simulator(const SimulateOptions &o, Scenario sc) : options_(o), scenario_(std::move(sc)) {}
 
-    int Run() {
+    int Run(std::FILE *junit) {
         ch::StopSignals signals;
-        ch::Listener listener(ch::ParseAddress(options_.listen), options_.allowRemote);
+        const double began = ch::Now();
+        std::optional<ch::Listener> made;
+        try {
+            made.emplace(ch::ParseAddress(options_.listen), options_.allowRemote);
+        } catch (const ToolError &e) {
+            // with --once, 1 is the verdict of the steps alone
+            if (options_.once) throw ToolError(kUsage, e.what());
+            throw;
+        }
+        ch::Listener &listener = *made;
         std::string what = "scenario " + scenario_.name() + " (" + std::to_string(scenario_.rules().size()) +
                            " rule" + (scenario_.rules().size() == 1 ? "" : "s");
+        if (!scenario_.steps().empty())
+            what += ", " + std::to_string(scenario_.steps().size()) + " step" + (scenario_.steps().size() == 1 ? "" : "s");
         if (const auto &s = scenario_.stream()) what += ", stream " + s->name + ": " + s->script.Describe(s->rate, s->speed);
         what += ")";
         listening_ = listener.address().Text();
@@ -92,9 +111,10 @@ public:
             for (auto &h : hosts_) Produce(*h, now);
             Reap();
             if (options_.serve > 0 && left_ >= options_.serve) break;
+            if (options_.once && served_ > 0 && hosts_.empty()) break;
 
             fds.clear();
-            const bool accepting = hosts_.size() < kMaxHosts;
+            const bool accepting = hosts_.size() < kMaxHosts && !(options_.once && served_ > 0);
             fds.push_back({listener.fd(), static_cast<short>(accepting ? POLLIN : 0), 0});
             double timeout = -1;
             for (auto &h : hosts_) {
@@ -108,6 +128,12 @@ public:
                 };
                 if (!h->later.empty() && h->out.Room()) soonest(h->later.begin()->first);
                 if (Streaming(*h) && h->out.Room()) soonest(h->stream->Due());
+                if (h->steps) {
+                    // 0: a send that waits for room in the queue
+                    const double due = h->steps->Due();
+                    if (due > 0 || (due == 0 && h->out.Room())) soonest(due);
+                }
+                if (h->closing && h->closeBy >= 0) soonest(h->closeBy);
                 // the queue has room again for requests already read
                 if (h->backlog && h->TakesInput()) timeout = 0;
             }
@@ -127,7 +153,21 @@ public:
         for (auto &h : hosts_) Leave(*h, "the simulator stops");
         hosts_.clear();
         Log("aprotocol simulate: stopped; " + std::to_string(served_) + " host" + (served_ == 1 ? "" : "s") + " served");
-        return signals.Interrupted() ? kInterrupted : kOk;
+        if (!options_.once) return signals.Interrupted() ? kInterrupted : kOk;
+        if (!report_) {
+            // no host came: none of the steps ran
+            StepRun none(
+                scenario_.steps(), [](const std::string &) {},
+                [](const std::string &l) { Log("aprotocol simulate: " + l); });
+            none.Stop("no host connected", ch::Now());
+            report_ = none.outcomes();
+        }
+        bool passed = true;
+        for (const StepOutcome &o : *report_) passed = passed && o.verdict == StepOutcome::Verdict::Passed;
+        if (junit && !WriteJunit(junit, scenario_.name(), *report_, ch::Now() - began))
+            throw ToolError(kUsage, std::string("cannot write the JUnit report: ") + std::strerror(errno));
+        if (signals.Interrupted()) return kInterrupted;
+        return passed ? kOk : kInput;
     }
 
 private:
@@ -180,6 +220,14 @@ private:
     // host's queue has room.
     void Produce(Host &h, double now) {
         if (h.gone) return;
+        if (h.steps && !h.steps->Done()) {
+            h.steps->Advance(now, h.out.Room() && !h.closing);
+            if (h.steps->Done() && options_.once && !h.closing) {
+                h.closing = true;
+                h.closeBy = now + kCloseGrace;
+                h.closeWhy = "the steps are through";
+            }
+        }
         while (!h.later.empty() && h.later.begin()->first <= now && h.out.Room()) {
             auto it = h.later.begin();
             if (it->second.text) Send(h, *it->second.text);
@@ -201,7 +249,7 @@ private:
         }
         Requests(h);
         if (!h.out.Empty()) Write(h);
-        if (h.closing && h.out.Empty() && !h.gone) Leave(h, "closed by the scenario");
+        if (h.closing && (h.out.Empty() || (h.closeBy >= 0 && now >= h.closeBy)) && !h.gone) Leave(h, h.closeWhy);
         // a host that has stopped sending leaves once it has its answers
         if (h.eof && !h.backlog && h.out.Empty() && h.later.empty() && !h.gone) Leave(h, "disconnected");
     }
@@ -265,11 +313,9 @@ private:
         }
         const int id = json_object_get_int(idv);
         const Rule *rule = scenario_.RuleFor(id);
-        if (rule == nullptr) {
-            Log(h.Name() + " < " + ch::Printable(line) + ": no rule, no answer");
-            return;
-        }
-        Log(h.Name() + " < " + ch::Printable(line));
+        Log(h.Name() + " < " + ch::Printable(line) + (rule ? "" : ": no rule, no answer"));
+        if (h.steps) h.steps->Received(req.get(), id, ch::Now());
+        if (rule == nullptr) return;
         std::vector<std::string> answers = Scenario::Answers(*rule, req.get());
         if (rule->delay > 0) {
             const double at = ch::Now() + rule->delay;
@@ -334,6 +380,10 @@ private:
         close(h.fd);
         h.fd = -1;
         ++left_;
+        if (h.steps) {
+            h.steps->Stop("the host left (" + why + ")", ch::Now());
+            if (options_.once && !report_) report_ = h.steps->outcomes();
+        }
     }
 
     void Reap() {
@@ -341,7 +391,7 @@ private:
     }
 
     void AcceptAll(const ch::Listener &listener) {
-        while (hosts_.size() < kMaxHosts) {
+        while (hosts_.size() < kMaxHosts && !(options_.once && served_ > 0)) {
             const int fd = listener.Accept();
             if (fd < 0) {
                 if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED)
@@ -355,6 +405,12 @@ private:
             }
             Log(h->Name() + ": connected");
             StartRecording(*h);
+            if (!scenario_.steps().empty()) {
+                Host *p = h.get();
+                h->steps = std::make_unique<StepRun>(
+                    scenario_.steps(), [this, p](const std::string &t) { Send(*p, t); },
+                    [p](const std::string &line) { Log(p->Name() + ": " + line); });
+            }
             hosts_.push_back(std::move(h));
         }
     }
@@ -365,23 +421,39 @@ private:
     std::string listening_;
     long served_ = 0;
     long left_ = 0;
+    std::optional<std::vector<StepOutcome>> report_;  // --once: the host's steps
 };
 
 }  // namespace
 
 int RunSimulate(const SimulateOptions &options) {
-    Scenario sc = options.scenario.empty() ? Scenario::Default() : Scenario::FromFile(options.scenario);
-    // A replayed capture holds its answers already: the default scenario's
-    // rules would answer twice. A scenario named as well keeps its rules.
-    if (!options.replay.empty()) sc.Replay(replay::LoadFile(options.replay), !options.scenario.empty());
-    if (options.rate > 0) sc.SetRate(options.rate);
-    if (options.speed >= 0) sc.SetSpeed(options.speed);
-    if (!options.record.empty()) {
-        capture::Recorder probe;  // a file that cannot be written is said now, not at the first host
-        probe.Open(options.record);
+    if (!options.junit.empty() && !options.once) throw ToolError(kUsage, "--junit needs --once");
+    std::optional<Scenario> sc;
+    std::unique_ptr<std::FILE, int (*)(std::FILE *)> junit(nullptr, &std::fclose);
+    try {
+        sc.emplace(options.scenario.empty() ? Scenario::Default() : Scenario::FromFile(options.scenario));
+        // A replayed capture holds its answers already: the default scenario's
+        // rules would answer twice. A scenario named as well keeps its rules.
+        if (!options.replay.empty()) sc->Replay(replay::LoadFile(options.replay), !options.scenario.empty());
+        if (!options.record.empty()) {
+            capture::Recorder probe;  // a file that cannot be written is said now, not at the first host
+            probe.Open(options.record);
+        }
+        // made before serving, so that a report that cannot be written is
+        // known before the run
+        if (!options.junit.empty()) {
+            junit.reset(std::fopen(options.junit.c_str(), "w"));
+            if (!junit) throw ToolError(kInput, "cannot write " + options.junit + ": " + std::strerror(errno));
+        }
+    } catch (const ToolError &e) {
+        // with --once, 1 is the verdict of the steps alone
+        if (options.once) throw ToolError(kUsage, e.what());
+        throw;
     }
-    Simulator sim(options, std::move(sc));
-    return sim.Run();
+    if (options.rate > 0) sc->SetRate(options.rate);
+    if (options.speed >= 0) sc->SetSpeed(options.speed);
+    Simulator sim(options, std::move(*sc));
+    return sim.Run(junit.get());
 }
 
 }  // namespace aptool

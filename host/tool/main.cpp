@@ -151,14 +151,24 @@ int main(int argc, char **argv) {
                          std::to_string(sim.maxQueue) + ").")
         ->check(CLI::Range(std::size_t{1}, std::size_t{1024} * 1024 * 1024));
     simc->add_flag("--allow-remote", sim.allowRemote, "Listen on a TCP address that is not a loopback one (default: loopback only).");
-    simc->add_option("--serve", sim.serve, "Stop after this many hosts have come and gone (default: run until "
+    auto *serve = simc->add_option("--serve", sim.serve, "Stop after this many hosts have come and gone (default: run until "
                                            "interrupted).")
         ->check(CLI::PositiveNumber);
+    simc->add_flag("--once", sim.once,
+                   "Serve one host, run the scenario's steps and exit when they are through or the host leaves: "
+                   "status 0 when every step passed, 1 when one failed or never ran, 2 for a usage or scenario "
+                   "error (default: serve hosts until interrupted).")
+        ->excludes(serve);
+    // needs --once, checked by simulate itself: CLI11's "Needs:" column
+    // would hide the description
+    simc->add_option("--junit", sim.junit, "With --once: write a JUnit XML report of the steps to this file (default: none).");
     simc->footer(
-        "Log on standard error: one line per text received (<) and sent (>), and per host that comes or goes.\n"
-        "A scenario line is a rule, {\"on\": 40402, \"send\": {\"Id\":30402,\"Ret\":0}} (optional \"delay\" in\n"
-        "seconds, \"close\": true), or the stream, {\"stream\": \"drive.jsonl\", \"rate\": 10} (optional \"loop\",\n"
-        "\"close\"). \"$Key\" in an answer takes the request's member Key.");
+        "Log on standard error: one line per text received (<) and sent (>), per host that comes or goes, and\n"
+        "per step's outcome. A scenario line is a rule, {\"on\": 40402, \"send\": {\"Id\":30402,\"Ret\":0}}\n"
+        "(optional \"delay\" in seconds, \"close\": true), the stream, {\"stream\": \"drive.jsonl\", \"rate\": 10}\n"
+        "(optional \"loop\", \"close\"), or a step, run in file order for each host: {\"send\": TEXT},\n"
+        "{\"expect\": WHAT, \"where\": {\"Member\": VALUE}, \"within\": 5}, {\"expect_none\": WHAT, \"within\": 5},\n"
+        "{\"sleep\": SECONDS}, each with an optional \"name\". \"$Key\" in an answer takes the request's member Key.");
 
     HostOptions host;
     CLI::App *hostc = app.add_subcommand(

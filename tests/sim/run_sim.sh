@@ -95,6 +95,14 @@ end_sim() {
   [ "$status" = 0 ] || fail "$1 exited with status $status"
 }
 
+# wait_sim NAME: a simulator that ends by itself with its verdict (--once);
+# leaves NAME.status.
+wait_sim() {
+  local pidvar="${1}_pid"
+  wait "${!pidvar}"
+  echo $? > "$1.status"
+}
+
 # run_host NAME ARGS... < COMMANDS: `aprotocol host ARGS`, leaving NAME.out,
 # NAME.err and NAME.status.
 run_host() {

@@ -22,14 +22,55 @@ done <<'TABLE'
 {"on": 40402, "send": "two\nlines"}|"send": a text to send holds no newline
 {"on": 40402, "send": [], "delay": -1}|"delay" takes a number from 0 to 3600
 {"on": 40402, "send": [], "close": 1}|"close" takes true or false
-{"send": []}|a line is either a rule ("on", "send") or a stream ("stream")
-{"on": 40402, "stream": "x", "send": []}|a line is either a rule ("on", "send") or a stream ("stream")
+{"send": []}|"send": an empty list sends nothing
+{"on": 40402, "stream": "x", "send": []}|a line is a rule ("on", "send"), the stream ("stream"), or a step ("send", "expect", "expect_none" or "sleep")
+{"sleep": 1, "expect": 40402}|a line is a rule ("on", "send"), the stream ("stream"), or a step ("send", "expect", "expect_none" or "sleep")
+{"rate": 1}|a line is a rule ("on", "send"), the stream ("stream"), or a step ("send", "expect", "expect_none" or "sleep")
+{"expect": "GoHomeReq", "wher": {}}|an expect step has "expect", "where", "within" and "name", not "wher"
+{"expect_none": "GoHomeReq", "where": {}}|an expect_none step has "expect_none", "within" and "name", not "where"
+{"send": {"Id": 30402}, "delay": 1}|a send step has "send" and "name", not "delay"
+{"sleep": 1, "within": 1}|a sleep step has "sleep" and "name", not "within"
+{"expect": "GoHomeRequest"}|"expect": no builder is called "GoHomeRequest"; aprotocol list shows them all
+{"expect_none": ["GoHomeReq", "gohomereq"]}|"expect_none": no builder is called "gohomereq" (did you mean AProtocolGoHomeReq?); aprotocol list shows them all
+{"expect": 40999}|"expect": 40999 is no message of the catalogue
+{"expect": 30402}|"expect": 30402 is not an outbound identifier (40000 to 40999)
+{"expect": "SingleQuery"}|"expect": AProtocolSingleQuery builds any identifier; name the identifier instead
+{"expect": "GoHomeReq", "where": {"IsGuid": 1}}|"where": GoHomeReq never writes "IsGuid" (it writes IsGuide)
+{"expect": ["GoHomeReq", 40403], "where": {"Lon": 1}}|"where": ["GoHomeReq",40403] never writes "Lon" (it writes IsGuide)
+{"expect": "GoHomeReq", "where": {"IsGuide": "1"}}|"where": GoHomeReq writes "IsGuide" as an integer, never "1"
+{"expect": "GoHomeReq", "where": {"IsGuide": true}}|"where": GoHomeReq writes "IsGuide" as an integer, never true
+{"expect": "GoHomeReq", "where": {"Id": 40402}}|"where": the "Id" is what "expect" names
+{"expect": "GoHomeReq", "where": [1]}|"where" takes an object of members and their values
+{"expect": "GoHomeReq", "within": -1}|"within" takes a number from 0 to 86400
+{"sleep": "1"}|"sleep" takes a number from 0 to 86400
+{"send": {"Id": 30402}, "name": ""}|"name" takes a text of one line
+{"send": 7}|"send" takes a JSON object, a text, or a list of them
 {"stream": "missing.jsonl"}|cannot read missing.jsonl: No such file or directory
 {"stream": "notes.txt", "rate": 0}|"rate" takes a number of lines per second above 0
 {"stream": ""}|"stream" takes the name of a capture file
 {"on": 40402, "send": []} {"on": 40403}|text after the JSON object
 [{"on": 40402}]|each line is one JSON object
 {"on": 40402,|not JSON (the text ends too early)
+TABLE
+
+# With --once, 1 is the verdict of the steps alone: whatever stops the run
+# before a host connects is status 2, said as it is without --once.
+printf '%s\n' '{"expect": "GoHomeReq", "where": {"IsGuid": 1}}' > where.jsonl
+printf '%s\n' '{"sleep": 0}' > fine.jsonl
+while IFS='|' read -r command want; do
+  read -ra args <<< "$command"
+  bounded 10 ${APROTOCOL_TOOL_EMULATOR:-} "$tool" simulate "${args[@]}" < /dev/null > out 2> err
+  got=$?
+  [ "$got" = 2 ] || fail "$command: status $got, expected 2"
+  [ "$(head -n 1 err)" = "$want" ] || fail "$command: said '$(head -n 1 err)', expected '$want'"
+  expect_gone nav.sock
+done <<TABLE
+--once --listen $PWD/nav.sock --scenario where.jsonl|aprotocol: where.jsonl:1: "where": GoHomeReq never writes "IsGuid" (it writes IsGuide)
+--once --listen $PWD/nav.sock --scenario nowhere.jsonl|aprotocol: cannot read nowhere.jsonl: No such file or directory
+--once --listen $PWD/notes.txt --scenario fine.jsonl|aprotocol: cannot listen on unix:$PWD/notes.txt: the path exists and is not a socket
+--once --listen $PWD/nav.sock --scenario fine.jsonl --junit $PWD/no/such/dir/report.xml|aprotocol: cannot write $PWD/no/such/dir/report.xml: No such file or directory
+--listen $PWD/nav.sock --scenario fine.jsonl --junit report.xml|aprotocol: --junit needs --once
+--once --serve 1 --listen $PWD/nav.sock --scenario fine.jsonl|--serve excludes --once
 TABLE
 
 # a rule for an identifier that already has one, and a second stream

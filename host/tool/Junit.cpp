@@ -1,0 +1,87 @@
+#include "Junit.h"
+
+#include <cstdio>
+
+#include "Out.h"
+
+namespace aptool {
+
+namespace {
+
+void Hex(std::string &s, unsigned char c) {
+    char b[8];
+    std::snprintf(b, sizeof b, "\\x%02x", c);
+    s += b;
+}
+
+std::string Time(double s) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.3f", s < 0 ? 0.0 : s);
+    return b;
+}
+
+}  // namespace
+
+std::string XmlText(std::string_view text) {
+    std::string s;
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(text.data());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            switch (c) {
+                case '&': s += "&amp;"; break;
+                case '<': s += "&lt;"; break;
+                case '>': s += "&gt;"; break;
+                case '"': s += "&quot;"; break;
+                case '\'': s += "&apos;"; break;
+                case '\n': s += "&#10;"; break;  // kept in attributes, too
+                case '\t': s += "&#9;"; break;
+                default:
+                    if (c < 0x20 || c == 0x7f)
+                        Hex(s, c);
+                    else
+                        s += static_cast<char>(c);
+            }
+            ++i;
+            continue;
+        }
+        const std::size_t len = Utf8Length(p + i, text.size() - i);
+        const bool nonCharacter = len == 3 && c == 0xEF && p[i + 1] == 0xBF && (p[i + 2] == 0xBE || p[i + 2] == 0xBF);
+        if (len == 0 || nonCharacter) {
+            Hex(s, c);
+            ++i;
+            continue;
+        }
+        s.append(text.data() + i, len);
+        i += len;
+    }
+    return s;
+}
+
+bool WriteJunit(std::FILE *f, const std::string &suite, const std::vector<StepOutcome> &outcomes, double seconds) {
+    long failures = 0;
+    for (const StepOutcome &o : outcomes) failures += o.verdict != StepOutcome::Verdict::Passed;
+    const std::string name = XmlText(suite);
+    std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    x += "<testsuites name=\"aprotocol simulate\" tests=\"" + std::to_string(outcomes.size()) + "\" failures=\"" +
+         std::to_string(failures) + "\" errors=\"0\" time=\"" + Time(seconds) + "\">\n";
+    x += "  <testsuite name=\"" + name + "\" tests=\"" + std::to_string(outcomes.size()) + "\" failures=\"" +
+         std::to_string(failures) + "\" errors=\"0\" skipped=\"0\" time=\"" + Time(seconds) + "\">\n";
+    for (const StepOutcome &o : outcomes) {
+        x += "    <testcase classname=\"" + name + "\" name=\"" +
+             XmlText("line " + std::to_string(o.step->line) + ": " + o.step->name) + "\" time=\"" + Time(o.seconds) +
+             "\"";
+        if (o.verdict == StepOutcome::Verdict::Passed) {
+            x += "/>\n";
+            continue;
+        }
+        const std::string message = XmlText(o.message);
+        x += ">\n      <failure type=\"" + std::string(o.verdict == StepOutcome::Verdict::NotRun ? "not run" : "failed") +
+             "\" message=\"" + message + "\">" + message + "</failure>\n    </testcase>\n";
+    }
+    x += "  </testsuite>\n</testsuites>\n";
+    return std::fwrite(x.data(), 1, x.size(), f) == x.size() && std::fflush(f) == 0;
+}
+
+}  // namespace aptool

@@ -1,0 +1,126 @@
+# A scenario with steps as a check of head-unit software, the reference
+# host playing that software: every kind of step passing against a host
+# that behaves, and failing against one that does not (an expect seeing
+# only near misses, an expect_none seeing its message, an expect seeing
+# nothing of what it names), sends and a sleep cut short by a host that
+# leaves mid-script, and a run that no host comes to. Each verdict is the
+# exit status of `simulate --once`, one line per step on standard error,
+# and a JUnit report read by a real XML parser.
+cat > checks.jsonl <<'SCENARIO'
+{"on": "GoHomeReq", "send": {"Id": 30402, "Ret": 0}}
+{"send": {"Id": 30409, "TurnId": 3}, "name": "guidance starts"}
+{"expect": "GoHomeReq", "where": {"IsGuide": 1}, "within": 3, "name": "asks the way home"}
+{"expect_none": "GoHomeReq", "within": 2, "name": "asks only once"}
+{"send": "{\"Id\":30900,\"HeartBeat\":7}"}
+{"sleep": 0.2}
+{"expect": ["GoOfficeReq", 40404], "within": 3}
+SCENARIO
+
+# junit_check FILE TESTS FAILURES [NAME|TYPE|MESSAGE-PART ...]: the report
+# parses, has one suite with these counts, a testcase per step with a time,
+# and each given testcase failed with that type and a message holding the part.
+junit_check() {
+  python3 - "$@" <<'PY' || fail "the JUnit report $1 is not as expected"
+import sys, xml.etree.ElementTree as ET
+path, tests, failures, *cases = sys.argv[1:]
+root = ET.parse(path).getroot()
+suites = root.findall("testsuite")
+assert root.tag == "testsuites" and len(suites) == 1, "one testsuite"
+suite = suites[0]
+assert suite.get("name") == "checks.jsonl", suite.get("name")
+assert suite.get("tests") == tests and suite.get("failures") == failures, (suite.get("tests"), suite.get("failures"))
+got = suite.findall("testcase")
+assert len(got) == int(tests), len(got)
+assert sum(1 for c in got if c.find("failure") is not None) == int(failures)
+for c in got:
+    assert float(c.get("time")) >= 0
+by_name = {c.get("name"): c for c in got}
+for spec in cases:
+    name, kind, part = spec.split("|")
+    f = by_name[name].find("failure")
+    assert f is not None, name + " did not fail"
+    assert f.get("type") == kind, (name, f.get("type"))
+    assert part in f.get("message") and part in (f.text or ""), (name, f.get("message"))
+print("ok")
+PY
+}
+
+# The host that behaves: it sees the guidance, asks the way home once with
+# the flag set, sees the heartbeat after the quiet time, asks the way to work.
+start_sim good --listen "$PWD/nav.sock" --scenario checks.jsonl --once --junit good.xml || return
+cat > good.commands <<'COMMANDS'
+expect 30409 info.u32TurnId=3
+build GoHomeReq 1
+wait 30402
+expect 30900 heartBeat=7 8
+build GoOfficeReq 1
+sleep 3
+COMMANDS
+run_host goodhost --connect "$PWD/nav.sock" < good.commands
+end_sim good
+expect_status goodhost 0
+expect_line good.log 'aprotocol simulate: listening on unix:'"$PWD"'/nav.sock, scenario checks.jsonl (1 rule, 6 steps)'
+expect_line good.log 'host 1: step 1 (line 2) guidance starts: passed'
+expect_match good.log '^host 1: step 3 \(line 4\) asks only once: passed after 2\.[0-9]+ s$'
+expect_line good.log 'host 1: step 4 (line 5) send 30900: passed'
+expect_match good.log '^host 1: step 5 \(line 6\) sleep 0\.2: passed after 0\.[2-9][0-9] s$'
+expect_match good.log '^host 1: step 6 \(line 7\) expect \["GoOfficeReq",40404\]: passed after '
+expect_line good.log 'host 1: steps through: 6 steps: 6 passed, 0 failed'
+expect_count good.log ': step [0-9]+ \(line [0-9]+\) .*: passed' 6
+junit_check good.xml 6 0
+
+# The host that does not: the flag unset, the request twice, the wrong
+# request last. The run goes on after each failure, and the host's texts
+# reach the steps and the rules alike.
+start_sim bad --listen "$PWD/nav.sock" --scenario checks.jsonl --once --junit bad.xml || return
+cat > bad.commands <<'COMMANDS'
+build GoHomeReq 0
+build GoHomeReq 0
+sleep 3.8
+build GoHomeReq 1
+expect 30900 heartBeat=7 8
+build CancelGuideReq
+sleep 4
+COMMANDS
+run_host badhost --connect "$PWD/nav.sock" < bad.commands
+wait_sim bad
+expect_status bad 1
+expect_match bad.log '^host 1: step 2 \(line 3\) asks the way home: failed after 3\.[0-9]+ s: nothing matched in 3\.00 s; GoHomeReq came 2 times, never so; the closest: 40402 IsGuide=0 \(not 1\); 40402 IsGuide=0 \(not 1\)$'
+expect_match bad.log '^host 1: step 3 \(line 4\) asks only once: failed after [0-9.]+ s: 40402 came after [0-9.]+ s: \{"Id":40402,"IsGuide":1\}$'
+expect_match bad.log '^host 1: step 6 \(line 7\) expect \["GoOfficeReq",40404\]: failed after 3\.[0-9]+ s: nothing matched in 3\.00 s; no \["GoOfficeReq",40404\] came; what came: 40401$'
+expect_line bad.log 'host 1: steps through: 6 steps: 3 passed, 3 failed'
+expect_count bad.log '^host 1 > \{"Id":30402,"Ret":0\}$' 3
+junit_check bad.xml 6 3 'line 3: asks the way home|failed|the closest: 40402 IsGuide=0 (not 1)' \
+  'line 4: asks only once|failed|40402 came after' 'line 7: expect ["GoOfficeReq",40404]|failed|what came: 40401'
+
+# A host that leaves mid-script: the expect_none running is cut short, the
+# sends and the sleep after it never run, and each says so.
+start_sim gone --listen "$PWD/nav.sock" --scenario checks.jsonl --once --junit gone.xml || return
+printf 'build GoHomeReq 1\nwait 30402\n' > gone.commands
+run_host gonehost --connect "$PWD/nav.sock" --linger 0 < gone.commands
+wait_sim gone
+expect_status gone 1
+expect_match gone.log '^host 1: step 3 \(line 4\) asks only once: failed after [0-9.]+ s: cut short: the host left \(disconnected\)$'
+expect_line gone.log 'host 1: step 4 (line 5) send 30900: not run: the host left (disconnected)'
+expect_line gone.log 'host 1: step 5 (line 6) sleep 0.2: not run: the host left (disconnected)'
+expect_line gone.log 'host 1: steps through: 6 steps: 2 passed, 1 failed, 3 not run'
+junit_check gone.xml 6 4 'line 4: asks only once|failed|cut short: the host left' \
+  'line 5: send 30900|not run|not run: the host left (disconnected)' 'line 6: sleep 0.2|not run|not run: the host left'
+
+# A sleep that the host's leaving cuts short fails too.
+printf '%s\n' '{"sleep": 30, "name": "a long quiet"}' > checks.jsonl
+start_sim sleepy --listen "$PWD/nav.sock" --scenario checks.jsonl --once --junit sleepy.xml || return
+printf 'sleep 0.3\n' > sleepy.commands
+run_host sleepyhost --connect "$PWD/nav.sock" --linger 0 < sleepy.commands
+wait_sim sleepy
+expect_status sleepy 1
+junit_check sleepy.xml 1 1 'line 1: a long quiet|failed|cut short: the host left (disconnected)'
+
+# Nobody comes: stopped, every step is reported as never run.
+start_sim lonely --listen "$PWD/nav.sock" --scenario checks.jsonl --once --junit lonely.xml || return
+kill -TERM "$lonely_pid"
+wait_sim lonely
+expect_status lonely 1
+expect_line lonely.log 'aprotocol simulate: step 1 (line 1) a long quiet: not run: no host connected'
+junit_check lonely.xml 1 1 'line 1: a long quiet|not run|not run: no host connected'
+expect_gone nav.sock
