@@ -4,6 +4,7 @@
 // file, inlined), fed from the decoded values; everything from the capture
 // reaches the page as escaped data.
 #include <json-c/json.h>
+#include <sodium.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -108,6 +109,13 @@ std::string ScriptSafe(const std::string &json) {
         }
     }
     return s;
+}
+
+// A script element's text as a content security policy names it.
+std::string ScriptHash(const std::string &text) {
+    unsigned char h[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(h, reinterpret_cast<const unsigned char *>(text.data()), text.size());
+    return "'sha256-" + Base64(h, sizeof h) + "'";
 }
 
 std::string Num(double v) {
@@ -881,13 +889,16 @@ void Collector::Write(std::string &page, const std::vector<std::string> &files, 
                       const std::string &dygraphsCss) const {
     const EmbeddedFile *js = FindEmbedded("report.js");
     const EmbeddedFile *css = FindEmbedded("report.css");
+    const std::string scripts[2] = {"\n" + dygraphsJs + "\n", "\n" + std::string(js->data, js->size)};
     std::string title = "aprotocol report: ";
     for (std::size_t i = 0; i < files.size(); ++i) title += (i ? ", " : "") + files[i];
 
     page = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-           "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src 'unsafe-inline'; "
-           "style-src 'unsafe-inline'; img-src data:\">"
+           // only the page's own two scripts may run, by their hashes: no
+           // other script element, no inline handler, nothing from outside
+           "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src " +
+           ScriptHash(scripts[0]) + " " + ScriptHash(scripts[1]) + "; style-src 'unsafe-inline'; img-src data:\">"
            "<title>" + Html(title) + "</title>\n<style>\n" + dygraphsCss + "\n" + std::string(css->data, css->size) +
            "</style>\n</head><body>\n<header><h1>" + Html(title) + "</h1><p>";
     if (!timed_)
@@ -921,7 +932,7 @@ void Collector::Write(std::string &page, const std::vector<std::string> &files, 
             "<p class=\"more\"><span id=\"events-shown\"></span> <button id=\"events-more\" type=\"button\"></button> "
             "<button id=\"events-all\" type=\"button\"></button></p></section>\n";
     page += "</main>\n<script type=\"application/json\" id=\"report-data\">" + ScriptSafe(data) + "</script>\n";
-    page += "<script>\n" + dygraphsJs + "\n</script>\n<script>\n" + std::string(js->data, js->size) + "</script>\n";
+    page += "<script>" + scripts[0] + "</script>\n<script>" + scripts[1] + "</script>\n";
     page += "</body></html>\n";
 }
 

@@ -53,8 +53,21 @@ json_text() { local s=$1; s=${s//\\/\\\\}; s=${s//\"/\\\"}; s=${s//</\\u003c}; p
   printf '"handlers":{%s},"reasons":{%s},"shown":[%s]};\n' "$handlers" "$reasons" "$shown"
 } < <(grep -a -A1000 '^aprotocol: [0-9]* messages\? read' "$work/decode.err") > "$work/expected.js" || exit 1
 
-# the check goes in as the first script of the page's head
+# The page as written runs its own scripts under its content security
+# policy (dygraphs drew axis labels) and nothing else.
+flags=(--headless --disable-gpu --no-first-run --disable-background-networking --disable-component-update
+       --disable-sync --user-data-dir="$work/profile" --enable-logging=stderr --v=0 --hide-scrollbars
+       --window-size=1400,2400 --virtual-time-budget=15000)
+[ "$(id -u)" -eq 0 ] && flags+=(--no-sandbox)
+timeout 120 "$browser" "${flags[@]}" --dump-dom "file://$work/report.html" > "$work/page.html" 2> "$work/page.err"
+grep -aq 'CONSOLE' "$work/page.err" && fail "the page as written logged: $(grep -a CONSOLE "$work/page.err" | head -3)"
+grep -aq 'dygraph-axis-label' "$work/page.html" || fail "the page as written drew no chart"
+
+# The check goes in as the first script of the page's head, and the policy
+# goes, so that the check can run: what it checks is the escaping, which
+# must hold without the policy's help.
 awk -v expected="$work/expected.js" -v check="$here/check.js" '
+  /http-equiv="Content-Security-Policy"/ { sub(/<meta http-equiv="Content-Security-Policy"[^>]*>/, "") }
   !done && (at = index($0, "<head>")) {
     print substr($0, 1, at + 5) "<script>"
     while ((getline l < expected) > 0) print l
@@ -63,10 +76,6 @@ awk -v expected="$work/expected.js" -v check="$here/check.js" '
     done = 1; next }
   { print }' "$work/report.html" > "$work/check.html"
 
-flags=(--headless --disable-gpu --no-first-run --disable-background-networking --disable-component-update
-       --disable-sync --user-data-dir="$work/profile" --enable-logging=stderr --v=0 --hide-scrollbars
-       --window-size=1400,2400 --virtual-time-budget=15000)
-[ "$(id -u)" -eq 0 ] && flags+=(--no-sandbox)
 timeout 120 "$browser" "${flags[@]}" --dump-dom "file://$work/check.html" > "$work/dom.html" 2> "$work/browser.err"
 if grep -a 'CONSOLE' "$work/browser.err" | grep -aqv 'check-result'; then
   fail "the browser logged: $(grep -a CONSOLE "$work/browser.err" | head -5)"
