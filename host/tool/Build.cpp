@@ -273,7 +273,14 @@ char *BuildSelected(const OutboundEntry &e, std::vector<std::string> values, int
         }
         return text;
     }
-    if (values.size() != k) return e.call(values);  // which reports the count
+    if (values.size() != k) {
+        std::string names;
+        for (std::size_t i = 0; i < k; ++i) names += (i ? " " : "") + Upper(e.args[i].name);
+        throw ToolError(kUsage, std::string(e.builder) + " takes " + names + " when NAME is the identifier " +
+                                    std::to_string(wanted) + ", which fixes " + sel + "; " +
+                                    std::to_string(values.size()) + " argument" + (values.size() == 1 ? "" : "s") +
+                                    " given" + help);
+    }
     for (const char *p : kSelectorProbes) {
         char *text = nullptr;
         if (BuildProbe(e, values, p, &text) == wanted) return text;

@@ -214,6 +214,10 @@ int main(int argc, char **argv) {
         "would do, something could not be sent, or the connection failed or ended before the last\n"
         "command ran (those not run are named).");
 
+    // --color may also follow a command's name; not build's, where all
+    // after NAME is the builder's
+    for (CLI::App *sub : {dec, rep, lst, simc, hostc}) sub->fallthrough();
+
     // For the shell completions; no group, so --help does not show it.
     CLI::App *words = app.add_subcommand("completion-words", "The words the shell completions offer.");
     words->group("");

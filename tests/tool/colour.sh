@@ -74,6 +74,11 @@ plain "file (stderr)" file.err
 want "pipe" pipe.out '1: 30900 AProtocolHeartBeatRcv heartBeat=1'
 TERM=xterm NO_COLOR=1 $cmd --color=always decode --text < in.jsonl 2>&1 | cat > always.out
 want "always" always.out "1: ${esc}[1;36m30900${esc}[0m AProtocolHeartBeatRcv heartBeat=1"
+# after the command's name as well
+TERM=xterm $cmd decode --color=always --text < in.jsonl 2>&1 | cat > always-after.out
+want "always after the name" always-after.out "1: ${esc}[1;36m30900${esc}[0m AProtocolHeartBeatRcv heartBeat=1"
+on_tty TERM=xterm -- decode --color=never --text > never-after.out
+plain "never after the name" never-after.out
 
 # a mistyped mode is a usage error
 $cmd --color=sometimes decode < in.jsonl > /dev/null 2> bad.err

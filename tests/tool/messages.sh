@@ -54,10 +54,12 @@ check 1 'aprotocol: SELECTOR 0 builds 40408, not 40412; leave SELECTOR out to bu
   build 40412 '{}' 0
 check 1 'aprotocol: SELECTOR 3 builds 40412, not 40408; leave SELECTOR out to build 40408 (aprotocol build AProtocolPoiImportReq --help)' \
   build 40408 '{}' 3
+check 2 'aprotocol: AProtocolPoiImportReq takes INFO when NAME is the identifier 40412, which fixes SELECTOR; 0 arguments given (aprotocol build AProtocolPoiImportReq --help)' \
+  build 40412
 # by name the selector is still the builder's argument
 check 2 'aprotocol: AProtocolPoiImportReq takes 2 arguments, 1 given (aprotocol build AProtocolPoiImportReq --help)' \
   build PoiImportReq '{}'
-check 2 'aprotocol: AProtocolPoiImportReq takes 2 arguments, 3 given (aprotocol build AProtocolPoiImportReq --help)' \
+check 2 'aprotocol: AProtocolPoiImportReq takes INFO when NAME is the identifier 40412, which fixes SELECTOR; 3 arguments given (aprotocol build AProtocolPoiImportReq --help)' \
   build 40412 '{}' 1 2
 check 0 '  SELECTOR 0            40408' build PoiImportReq --help
 check 0 '  SELECTOR any but 0    40412' build PoiImportReq --help
