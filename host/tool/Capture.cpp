@@ -1,6 +1,7 @@
 #include "Capture.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -102,6 +103,10 @@ Line Parse(std::string_view line) {
 std::string ReadFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ToolError(kInput, "cannot read " + path + ": " + std::strerror(errno));
+    // a directory opens, and reads as nothing
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        throw ToolError(kInput, "cannot read " + path + ": " + std::strerror(EISDIR));
     std::ostringstream s;
     s << in.rdbuf();
     if (in.bad()) throw ToolError(kInput, "cannot read " + path);

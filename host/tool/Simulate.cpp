@@ -434,7 +434,12 @@ int RunSimulate(const SimulateOptions &options) {
         sc.emplace(options.scenario.empty() ? Scenario::Default() : Scenario::FromFile(options.scenario));
         // A replayed capture holds its answers already: the default scenario's
         // rules would answer twice. A scenario named as well keeps its rules.
-        if (!options.replay.empty()) sc->Replay(replay::LoadFile(options.replay), !options.scenario.empty());
+        if (!options.replay.empty()) {
+            replay::Script script = replay::LoadFile(options.replay);
+            if (script.texts.empty())
+                throw ToolError(kInput, options.replay + " holds no in text to send (" + script.Describe(10, 1) + ")");
+            sc->Replay(std::move(script), !options.scenario.empty());
+        }
         if (!options.record.empty()) {
             capture::Recorder probe;  // a file that cannot be written is said now, not at the first host
             probe.Open(options.record);

@@ -67,8 +67,15 @@ expect_status rules 0
 expect_line rules.log 'host 1 > {"Id":30402,"Ret":7}'
 end_sim rules
 
-# a capture that cannot be read is an input error, said at once
-bounded 10 ${APROTOCOL_TOOL_EMULATOR:-} "$tool" simulate --listen "$PWD/none.sock" --replay missing.log > none.out 2> none.err
-status=$?
-[ "$status" = 1 ] || fail "a missing capture gave status $status, expected 1"
-expect_match none.err 'cannot read missing\.log'
+# a capture that cannot be read, or has nothing to send, is an input
+# error, said at once
+mkdir adir
+printf '(1.5) out {"Id":40404}\n# only the head unit spoke\n' > only-out.log
+for capture in missing.log adir only-out.log; do
+  bounded 10 ${APROTOCOL_TOOL_EMULATOR:-} "$tool" simulate --listen "$PWD/none.sock" --replay "$capture" > none.out 2> none.err
+  status=$?
+  [ "$status" = 1 ] || fail "--replay $capture gave status $status, expected 1"
+done
+expect_match none.err '^aprotocol: only-out\.log holds no in text to send \(.*1 out record not sent\)$'
+bounded 10 ${APROTOCOL_TOOL_EMULATOR:-} "$tool" simulate --listen "$PWD/none.sock" --replay adir 2> none.err
+expect_line none.err 'aprotocol: cannot read adir: Is a directory'
