@@ -16,24 +16,7 @@ cd "$(dirname "$0")/.."
 BUILD=${BUILD_DIR:-build-sanitize}
 JOBS=${JOBS:-$(nproc)}
 
-# The sanitizer runtimes are in libclang-rt-14-dev, which clang-14 does not
-# pull in.
-need=()
-command -v clang++-14 >/dev/null || need+=(clang-14)
-dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q "install ok installed" || need+=(libclang-rt-14-dev)
-if [ ${#need[@]} -gt 0 ]; then
-    if [ "$(id -u)" -ne 0 ]; then echo "sanitize: missing ${need[*]} (apt-get install ${need[*]})" >&2; exit 1; fi
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
-fi
-
-SAN="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-cmake -S . -B "$BUILD" -G Ninja \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-    -DCMAKE_C_FLAGS="$SAN" -DCMAKE_CXX_FLAGS="$SAN" \
-    -DCMAKE_EXE_LINKER_FLAGS="$SAN" -DCMAKE_SHARED_LINKER_FLAGS="$SAN" \
-    -DAPROTOCOL_WERROR=ON -DAPROTOCOL_BENCH=OFF -DAPROTOCOL_FUZZ=OFF >/dev/null
-cmake --build "$BUILD" -j"$JOBS"
+ci/sanitized-build.sh sanitize "$BUILD" "-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 
 # detect_leaks is on by default on x86_64; say so anyway. A record that a
 # callback keeps a pointer to lives on the decoder's stack: use after return
