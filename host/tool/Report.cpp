@@ -417,6 +417,7 @@ private:
         ++lines_;
         if (l.kind == capture::Line::Kind::Skip) return;
         if (l.kind == capture::Line::Kind::Timed) {
+            if (!timed_) Retime(l.time);
             timed_ = true;
             clock_ = l.time;
             if (!haveTime_ || l.time < first_) first_ = l.time;
@@ -424,6 +425,15 @@ private:
             haveTime_ = true;
         }
         Begin(source, lineNo, l.kind == capture::Line::Kind::Malformed ? Dir::In : l.dir, raw);
+    }
+
+    // The lines before a capture's first time stand at that time.
+    void Retime(double t) {
+        for (Chart *c : {&speed_, &route_, &sats_})
+            for (Series &s : c->series)
+                for (Point &p : s.pts) p.x = t;
+        for (std::vector<double> *v : {&inX_, &outX_}) std::fill(v->begin(), v->end(), t);
+        for (Event &e : events_) e.x = t;
     }
 
     void Begin(const std::string &source, long lineNo, Dir dir, std::string_view raw) {
@@ -903,7 +913,7 @@ void Collector::Write(std::string &page, const std::vector<std::string> &files, 
            "</style>\n</head><body>\n<header><h1>" + Html(title) + "</h1><p>";
     if (!timed_)
         page += "<strong>This capture has no times: the charts run over the line number</strong> (x axis), and "
-                "gaps and rates cannot be measured.";
+                "gaps and rates cannot be measured. Drag across a chart to zoom, double-click to zoom out.";
     else
         page += "Times in UTC. Drag across a chart to zoom, double-click to zoom out.";
     page += "</p></header>\n<main>\n";
@@ -912,8 +922,7 @@ void Collector::Write(std::string &page, const std::vector<std::string> &files, 
 
     std::string data = "{\"timed\":" + std::string(timed_ ? "true" : "false") + ",\"charts\":[";
     page += "<section class=\"charts\">\n";
-    Chart speed = speed_;
-    WriteChart(page, speed, data);
+    WriteChart(page, speed_, data);
     WriteChart(page, route_, data);
     WriteChart(page, sats_, data);
     WriteChart(page, LinkChart(), data);
