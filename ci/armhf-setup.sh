@@ -25,6 +25,9 @@ apt-get update -q
 #  - scdoc, man-db, bash-completion, zsh and tmux are the build host's own:
 #    the man pages are made and rendered there, and the completions typed
 #    into its shells, whatever the target.
+#  - dpkg-dev (dpkg-architecture, dpkg-shlibdeps) and file make the
+#    packages; dpkg-shlibdeps reads the armhf libraries with
+#    arm-linux-gnueabihf-objdump from the cross binutils.
 #  - qemu-user ships /usr/bin/qemu-arm and needs no binfmt registration;
 #    ctest calls it directly through CMAKE_CROSSCOMPILING_EMULATOR.
 #  - pkgconf:armhf provides arm-linux-gnueabihf-pkg-config, which only looks in
@@ -36,7 +39,7 @@ apt-get update -q
 #  - libgtest-dev is Multi-Arch: same and shares the arch-all googletest
 #    sources package, so it co-installs with the amd64 one.
 apt-get install -y -q --no-install-recommends \
-    cmake make ninja-build file scdoc man-db bash-completion zsh tmux \
+    cmake make ninja-build file dpkg-dev scdoc man-db bash-completion zsh tmux \
     g++-arm-linux-gnueabihf binutils-arm-linux-gnueabihf \
     qemu-user libstdc++6:"$ARCH" \
     pkgconf pkgconf:"$ARCH" \

@@ -3,7 +3,8 @@
 # and the armhf libraries (ci/armhf-setup.sh), cross-builds the library, the
 # host layer, the tool and the tests for arm-linux-gnueabihf, and runs the
 # whole test suite under qemu-arm (CMake's cross-compiling emulator), the
-# exported-symbol contract included.
+# exported-symbol contract included; then makes and checks its Debian
+# packages (ci/debs-check.sh).
 #
 #   ci/armhf.sh               # build-armhf/
 #   ci/armhf.sh -R Hostile    # extra arguments go to ctest
@@ -28,3 +29,11 @@ file -L "$BUILD/libaprotocol.so" | grep -q 'ELF 32-bit LSB shared object, ARM' \
     || { echo "armhf: $BUILD/libaprotocol.so is not an armhf library" >&2; file -L "$BUILD/libaprotocol.so" >&2; exit 1; }
 
 ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" "$@"
+
+# Its Debian packages too: made, their dependencies from dpkg-shlibdeps on
+# the armhf libraries, and checked (fields, files, architecture); they are
+# not installed here.
+rm -f "$BUILD"/*.deb
+cmake --build "$BUILD" --target package >/dev/null
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$BUILD/CPackConfig.cmake")
+bash ci/debs-check.sh "$BUILD" armhf "$version"
