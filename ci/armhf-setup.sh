@@ -36,6 +36,7 @@ apt-get update -q
 #    in by the -dev packages), so qemu-arm runs the tests with one matching
 #    loader/libc/libstdc++ set instead of splicing in the cross toolchain's
 #    older loader from /usr/arm-linux-gnueabihf.
+#  - libreadline-dev:armhf: the tool's prompt links readline.
 #  - libgtest-dev is Multi-Arch: same and shares the arch-all googletest
 #    sources package, so it co-installs with the amd64 one.
 apt-get install -y -q --no-install-recommends \
@@ -45,7 +46,8 @@ apt-get install -y -q --no-install-recommends \
     pkgconf pkgconf:"$ARCH" \
     libjson-c-dev libjson-c-dev:"$ARCH" \
     libsodium-dev libsodium-dev:"$ARCH" \
-    libgtest-dev libgtest-dev:"$ARCH"
+    libgtest-dev libgtest-dev:"$ARCH" \
+    libreadline-dev libreadline-dev:"$ARCH"
 
 # Fail here, not halfway through a CI build, if something is still missing.
 for tool in arm-linux-gnueabihf-g++ arm-linux-gnueabihf-pkg-config qemu-arm; do

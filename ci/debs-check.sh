@@ -72,6 +72,7 @@ f usr/lib/@MA@/libaprotocol.so.1.0.0
 LIST
 check_files libaprotocol-dev <<'LIST'
 f usr/include/AProtocol.h
+f usr/include/AProtocolHostServices.h
 l usr/lib/@MA@/libaprotocol.so
 f usr/lib/@MA@/pkgconfig/aprotocol.pc
 f usr/lib/@MA@/cmake/aprotocol/aprotocolConfig.cmake
