@@ -52,6 +52,9 @@ aprotocol-tools|utils|libaprotocol1_(=_$version) libc6 libjson-c5 libsodium23|li
 EOF_FIELDS
 # (A "_" in a dependency above stands for a blank.)
 
+[ "$(field aprotocol-tools Recommends)" = libjs-dygraphs ] \
+  || problem "aprotocol-tools: Recommends is '$(field aprotocol-tools Recommends)', not libjs-dygraphs (aprotocol report)"
+
 # The files of each package, exactly: TYPE PATH (f a file, l a link).
 # (The CMake package's per-configuration file is named after the build type.)
 listing() {

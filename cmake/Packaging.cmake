@@ -56,6 +56,9 @@ target aprotocol::aprotocol).")
 set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME aprotocol-tools)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)
 set(CPACK_COMPONENT_TOOLS_DEPENDS runtime)
+# aprotocol report inlines dygraphs from where libjs-dygraphs installs it;
+# every other command runs without it.
+set(CPACK_DEBIAN_TOOLS_PACKAGE_RECOMMENDS libjs-dygraphs)
 set(CPACK_COMPONENT_TOOLS_DESCRIPTION
     "head-unit side of the navigation link message protocol - tools
 The aprotocol program decodes captured messages, builds any outbound
