@@ -50,8 +50,14 @@ constexpr std::size_t kMaxOtherIds = 12;
 constexpr long kMaxNotRun = 10;
 constexpr double kDrainSeconds = 1;
 
+// What standard output holds goes out now, in its place among the remarks
+// on standard error; a reader that has gone ends the host quietly.
+void FlushDeliveries() {
+    if (std::fflush(stdout) != 0) ch::EndIfOutputClosed(errno);
+}
+
 void Say(const std::string &line, bool failure = false) {
-    std::fflush(stdout);  // keep the order of deliveries and remarks
+    FlushDeliveries();
     const std::string text = "aprotocol host: " + line;
     std::fprintf(stderr, "%s\n", failure ? Painted(stderr, Paint::Failure, text).c_str() : text.c_str());
 }
@@ -468,7 +474,7 @@ private:
             Recorded(record_.Record(capture::Dir::In, line));
             const long ended = checksEnded_;
             const TextDecoder::Result r = decoder_->OneText(line.c_str(), line.size(), "<peer>", line_);
-            std::fflush(stdout);
+            FlushDeliveries();
             if (checksEnded_ != ended) continue;  // an expect took it: it counts for no later check
             if (r.id > 0 && r.id <= kMaxWaitId) seen_.set(static_cast<std::size_t>(r.id));
             if (r.id != 0 && (cameIds_.count(r.id) || cameIds_.size() < kMaxOtherIds)) ++cameIds_[r.id];

@@ -35,3 +35,18 @@ echo $? > sim.status
 expect_status sim 130
 expect_match sim.log '^aprotocol simulate: stopped; 1 host served$'
 expect_gone nav.sock
+
+# A reader of the host's output that goes away ends the host at once and
+# quietly, as SIGPIPE would: a looping drive, far more than a pipe holds.
+cp "$examples/drive.jsonl" drive.jsonl
+echo '{"stream": "drive.jsonl", "rate": 5000, "loop": true}' > loop.jsonl
+start_sim loop --listen "$PWD/loop.sock" --scenario loop.jsonl || return
+# shellcheck disable=SC2086
+first=$(bounded 30 ${APROTOCOL_TOOL_EMULATOR:-} "$tool" host --connect "unix:$PWD/loop.sock" --text --linger 20 \
+           < /dev/null 2> piped-host.err | head -n 1; echo "status ${PIPESTATUS[0]}")
+case $first in
+  *"status 141") ;;
+  *) fail "host | head: $first (want status 141, killed by SIGPIPE)" ;;
+esac
+expect_no_match piped-host.err 'Broken pipe|cannot write|messages read'
+stop_sim loop
