@@ -72,7 +72,8 @@ int main(int argc, char **argv) {
     dec->add_option("--max-line", decode.maxLine, "Longest line in bytes (default 65536); longer ones are dropped.")
         ->check(CLI::Range(std::size_t{16}, std::size_t{64} * 1024 * 1024));
     dec->add_option("--id", decode.ids, "Only these identifiers: a list of identifiers and ranges, 30409,30600-30699 (default: all).");
-    dec->add_option("--dir", decode.dir, "Only the texts of one direction: in (received) or out (sent) (default: both).");
+    dec->add_option("--dir", decode.dir, "Only the texts of one direction: in (received) or out (sent) (default: both).")
+        ->type_name("TEXT:{in,out}");
     dec->add_option("--handler", decode.handlers,
                     "Only the deliveries of this handler, or the texts of this builder (repeatable; with or without "
                     "the AProtocol prefix; default: all).")
@@ -189,7 +190,8 @@ int main(int argc, char **argv) {
                       "(default: all).");
     hostc->add_option("--dir", host.dir,
                       "Show only one direction: in (the deliveries of what is received) or out (what is sent) "
-                      "(default: both).");
+                      "(default: both).")
+        ->type_name("TEXT:{in,out}");
     hostc->add_option("--record", host.record,
                       "Record every text sent and received as a timed capture, created or truncated (default: none).")
         ->type_name("FILE");

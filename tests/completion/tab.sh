@@ -98,6 +98,8 @@ aprotocol list --|list: --json --markdown --missing --records
 aprotocol simulate --scen|aprotocol simulate --scenario
 aprotocol simulate --scenario ru|aprotocol simulate --scenario rules.jsonl
 aprotocol host --connect u|aprotocol host --connect unix:
+aprotocol host --dir o|aprotocol host --dir out
+aprotocol simulate --replay cap|aprotocol simulate --replay capture.jsonl
 aprotocol --vers|aprotocol --version
 CASES
 [ $fail = 0 ] && echo "$shell: $n completions as typed"
