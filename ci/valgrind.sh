@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Memcheck of the tool decoding the example capture: no invalid read or
 # write, no use of uninitialised values, nothing definitely, indirectly or
-# possibly lost. The decode runs twice: JSON lines with every log level on
-# (so every handler formats its lines), and the compact text form.
+# possibly lost. The decode runs three times: JSON lines with every log level
+# on (so every handler formats its lines), the compact text form, and the
+# timed two-way captures (the outbound check, malformed records).
 #
 #   ci/valgrind.sh                  # reuses build/ (scripts/test's) if there
 #   BUILD_DIR=/tmp/v ci/valgrind.sh
@@ -44,3 +45,4 @@ run() {  # log-name tool-arguments...
 }
 run decode-json decode --log-level 0 "$CAPTURE"
 run decode-text decode --text "$CAPTURE"
+run decode-timed decode --log-level 0 examples/drive.log tests/tool/data/timed.jsonl

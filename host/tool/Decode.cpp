@@ -235,23 +235,22 @@ void TextDecoder::Drop(Reason r, const std::string &why) {
                  why.c_str());
 }
 
-void TextDecoder::Dropped(Reason r, const std::string &why, const std::string &source, long line) {
+void TextDecoder::Read(const std::string &source, long line, const Stamp &stamp, bool undirected) {
     ++read_;
     source_ = source;
     line_ = line;
-    stamp_ = {};  // a line a peer sent: inbound
-    undirected_ = false;
+    stamp_ = stamp;
+    undirected_ = undirected;
     id_ = 0;
+}
+
+void TextDecoder::Dropped(Reason r, const std::string &why, const std::string &source, long line) {
+    Read(source, line, {}, false);  // a line a peer sent: inbound
     Drop(r, why);
 }
 
 void TextDecoder::Unread(Reason r, const std::string &why, const std::string &source, long line) {
-    ++read_;
-    source_ = source;
-    line_ = line;
-    stamp_ = {};
-    undirected_ = true;
-    id_ = 0;
+    Read(source, line, {}, true);
     Drop(r, why);
 }
 
@@ -389,12 +388,7 @@ TextDecoder::Result TextDecoder::Outbound(const char *text, std::size_t len) {
 
 TextDecoder::Result TextDecoder::OneText(const char *text, std::size_t len, const std::string &source, long line,
                                          const Stamp &stamp) {
-    ++read_;
-    source_ = source;
-    line_ = line;
-    stamp_ = stamp;
-    undirected_ = false;
-    id_ = 0;
+    Read(source, line, stamp, false);
     const bool out = stamp.dir == capture::Dir::Out;
     // a direction not shown is not even parsed, unless a listener wants
     // every delivery (the host's waits)
@@ -418,12 +412,7 @@ TextDecoder::Result TextDecoder::OneLine(const char *line, std::size_t len, cons
     switch (l.kind) {
         case capture::Line::Kind::Skip: return {};
         case capture::Line::Kind::Malformed:
-            ++read_;
-            source_ = source;
-            line_ = lineNo;
-            stamp_ = {};
-            undirected_ = true;
-            id_ = 0;
+            Read(source, lineNo, {}, true);
             Drop(Reason::Malformed, l.why);
             return {};
         case capture::Line::Kind::Untimed: return OneText(l.text.data(), l.text.size(), source, lineNo);

@@ -119,6 +119,8 @@ private:
     const Row &RowOf(const char *registration);
     Result Inbound(const char *text, std::size_t len);
     Result Outbound(const char *text, std::size_t len);
+    // Counts one line read and makes it the current one.
+    void Read(const std::string &source, long line, const Stamp &stamp, bool undirected);
     void Drop(Reason r, const std::string &why);
     void Print(const Out &o);
     void Head(Out &o, const char *name, const std::string &kind);

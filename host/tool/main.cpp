@@ -71,13 +71,16 @@ int main(int argc, char **argv) {
                   "Go on reading what is appended to FILE, as tail -f does, until interrupted (exit status 130).");
     dec->add_option("--max-line", decode.maxLine, "Longest line in bytes (default 65536); longer ones are dropped.")
         ->check(CLI::Range(std::size_t{16}, std::size_t{64} * 1024 * 1024));
-    dec->add_option("--id", decode.ids, "Only these identifiers: a list of identifiers and ranges, 30409,30600-30699 (default: all).");
+    dec->add_option("--id", decode.ids,
+                    "Only these identifiers: a list of identifiers and ranges, 30409,30600-30699 (default: all).")
+        ->type_name("LIST");
     dec->add_option("--dir", decode.dir, "Only the texts of one direction: in (received) or out (sent) (default: both).")
         ->type_name("TEXT:{in,out}");
     dec->add_option("--handler", decode.handlers,
                     "Only the deliveries of this handler, or the texts of this builder (repeatable; with or without "
                     "the AProtocol prefix; default: all).")
-        ->allow_extra_args(false);
+        ->allow_extra_args(false)
+        ->type_name("NAME");
 
     ReportOptions report;
     CLI::App *rep = app.add_subcommand(
