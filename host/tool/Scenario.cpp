@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "Capture.h"
@@ -201,6 +202,7 @@ struct StepForm {
     const char *words;  // for the error that names a key it does not have
 };
 constexpr StepForm kStepForms[] = {
+    {Step::Kind::Replay, {"replay", "speed", "name"}, "a replay step has \"replay\", \"speed\" and \"name\""},
     {Step::Kind::Send, {"send", "name"}, "a send step has \"send\" and \"name\""},
     {Step::Kind::Expect, {"expect", "where", "within", "name"},
      "an expect step has \"expect\", \"where\", \"within\" and \"name\""},
@@ -260,7 +262,9 @@ void CheckWhere(json_object *where, const std::vector<int> &ids, const std::stri
     }
 }
 
-Step ParseStep(json_object *obj, const StepForm &form, long number, const Where &w) {
+// `open` reads a file that a replay step names, relative to the scenario.
+Step ParseStep(json_object *obj, const StepForm &form, long number, const Where &w,
+               const std::function<std::string(const std::string &)> &open) {
     Step st;
     st.kind = form.kind;
     st.line = number;
@@ -287,6 +291,18 @@ Step ParseStep(json_object *obj, const StepForm &form, long number, const Where 
             st.within = Number(val, "within", 0, 86400, w);
         } else if (k == "sleep") {
             st.seconds = Number(val, "sleep", 0, 86400, w);
+        } else if (k == "speed") {
+            st.speed = Number(val, "speed", 0, 1000, w);
+        } else if (k == "replay") {
+            if (!json_object_is_type(val, json_type_string) || json_object_get_string_len(val) == 0)
+                w.Fail("\"replay\" takes the name of a capture file");
+            const std::string file = json_object_get_string(val);
+            try {
+                st.script = replay::Load(file, open(file));
+            } catch (const ToolError &e) {
+                w.Fail(e.what());
+            }
+            if (st.script.texts.empty()) w.Fail("\"replay\": " + file + " has no inbound text to send");
         }
     }
     if (st.where) CheckWhere(st.where.get(), st.ids, what, w);
@@ -316,6 +332,7 @@ Step ParseStep(json_object *obj, const StepForm &form, long number, const Where 
             std::snprintf(n, sizeof n, "%g", st.seconds);
             st.name = std::string("sleep ") + n;
             break;
+        case Step::Kind::Replay: st.name = "replay " + st.script.name; break;
     }
     return st;
 }
@@ -344,9 +361,9 @@ Scenario Scenario::Parse(const std::string &name, const std::string &text, Open 
         }
         if (kinds != 1)
             w.Fail("a line is a rule (\"on\", \"send\"), the stream (\"stream\"), or a step (\"send\", "
-                   "\"expect\", \"expect_none\" or \"sleep\")");
+                   "\"expect\", \"expect_none\", \"sleep\" or \"replay\")");
         if (step) {
-            sc.steps_.push_back(ParseStep(obj.get(), *step, number, w));
+            sc.steps_.push_back(ParseStep(obj.get(), *step, number, w, open));
             return;
         }
         if (on) {

@@ -32,11 +32,14 @@
 //   {"expect": "GoHomeReq", "where": {"IsGuide": 1}, "within": 5}
 //   {"expect_none": ["GoHomeReq", 40403], "within": 3}
 //   {"sleep": 0.5}
+//   {"replay": "drive.log", "speed": 2}
 //
 // each with an optional "name" for the reports. "expect" names what "on"
 // names; "where" holds members the message must have, with their values
 // (compared as JSON values, numbers by value); only members the message's
-// builder writes, of a type it writes them as, are taken.
+// builder writes, of a type it writes them as, are taken. "replay" sends a
+// capture's inbound texts at the capture's own pace ("speed" scales it, as a
+// stream's), then the next step starts.
 #ifndef APROTOCOL_TOOL_SCENARIO_H
 #define APROTOCOL_TOOL_SCENARIO_H
 
@@ -71,7 +74,7 @@ struct Stream {
 };
 
 struct Step {
-    enum class Kind { Send, Expect, ExpectNone, Sleep };
+    enum class Kind { Send, Expect, ExpectNone, Sleep, Replay };
     Kind kind = Kind::Send;
     long line = 0;
     std::string name;           // "name", or what the step does ("expect GoHomeReq")
@@ -81,6 +84,8 @@ struct Step {
     JsonPtr where;              // Expect: an object of members and values, or none
     double within = 5;          // Expect, ExpectNone: seconds
     double seconds = 0;         // Sleep
+    replay::Script script;      // Replay: the capture, found beside the scenario
+    double speed = 1;           // Replay
 };
 
 class Scenario {

@@ -129,9 +129,8 @@ public:
                 if (!h->later.empty() && h->out.Room()) soonest(h->later.begin()->first);
                 if (Streaming(*h) && h->out.Room()) soonest(h->stream->Due());
                 if (h->steps) {
-                    // 0: a send that waits for room in the queue
-                    const double due = h->steps->Due();
-                    if (due > 0 || (due == 0 && h->out.Room())) soonest(due);
+                    const double due = h->steps->Due(h->out.Room() && !h->closing);
+                    if (due >= 0) soonest(due);
                 }
                 if (h->closing && h->closeBy >= 0) soonest(h->closeBy);
                 // the queue has room again for requests already read
@@ -221,7 +220,7 @@ private:
     void Produce(Host &h, double now) {
         if (h.gone) return;
         if (h.steps && !h.steps->Done()) {
-            h.steps->Advance(now, h.out.Room() && !h.closing);
+            h.steps->Advance(now, [&h] { return h.out.Room() && !h.closing; });
             if (h.steps->Done() && options_.once && !h.closing) {
                 h.closing = true;
                 h.closeBy = now + kCloseGrace;

@@ -66,6 +66,10 @@ void StepRun::Start(double now) {
             }
             backlog_.clear();
             return;
+        case Step::Kind::Replay:
+            replay_.emplace(s.script, replay::Pace{s.speed, 10, false});
+            replay_->Start(now);
+            return;
         case Step::Kind::ExpectNone:
         case Step::Kind::Sleep: return;
     }
@@ -108,18 +112,29 @@ void StepRun::Finish(StepOutcome::Verdict v, const std::string &message, double 
         line += "failed after " + Seconds(o.seconds) + ": " + message;
     log_(line);
     running_ = false;
+    replay_.reset();
     ++next_;
     if (Done()) log_("steps through: " + Summary());
 }
 
-void StepRun::Advance(double now, bool mayWrite) {
+void StepRun::Advance(double now, const std::function<bool()> &room) {
     while (next_ < steps_.size()) {
+        const Step &s = steps_[next_];
         if (!running_) {
-            if (steps_[next_].kind == Step::Kind::Send && !mayWrite) return;
+            if (s.kind == Step::Kind::Send && !room()) return;
             Start(now);
             continue;
         }
-        const Step &s = steps_[next_];
+        if (s.kind == Step::Kind::Replay) {
+            while (room()) {
+                const std::string *t = replay_->Next(now);
+                if (t == nullptr) break;
+                send_(*t);
+            }
+            if (!replay_->Done()) return;
+            Finish(StepOutcome::Verdict::Passed, "", now);
+            continue;
+        }
         const double length = s.kind == Step::Kind::Sleep ? s.seconds : s.within;
         if (now < started_ + length) return;
         if (s.kind != Step::Kind::Expect) {
@@ -178,10 +193,11 @@ void StepRun::Stop(const std::string &why, double now) {
     log_("steps through: " + Summary());
 }
 
-double StepRun::Due() const {
+double StepRun::Due(bool room) const {
     if (Done()) return -1;
-    if (!running_) return 0;
     const Step &s = steps_[next_];
+    if (!running_) return room ? 0 : -1;  // a send or a replay to start
+    if (s.kind == Step::Kind::Replay) return room ? replay_->Due() : -1;
     return started_ + (s.kind == Step::Kind::Sleep ? s.seconds : s.within);
 }
 

@@ -1,5 +1,5 @@
-// The steps of a scenario run for one host: sends, expects, expect_nones
-// and sleeps in file order, from the moment the host connects, each with
+// The steps of a scenario run for one host: sends, expects, expect_nones,
+// sleeps and replays in file order, from the moment the host connects, each with
 // its outcome for the log and the report.
 #ifndef APROTOCOL_TOOL_STEPS_H
 #define APROTOCOL_TOOL_STEPS_H
@@ -9,10 +9,12 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Json.h"
+#include "Replay.h"
 #include "Scenario.h"
 
 namespace aptool {
@@ -31,9 +33,10 @@ public:
     StepRun(const std::vector<Step> &steps, std::function<void(const std::string &)> send,
             std::function<void(const std::string &)> log);
 
-    // Runs what is due at `now`: a send goes at once (only if `mayWrite`:
-    // the host's queue has room), a sleep or a check whose time is up ends.
-    void Advance(double now, bool mayWrite);
+    // Runs what is due at `now`: a send goes at once and a replay's texts
+    // as they are due, each only while `room()` says the host's queue has
+    // room; a sleep or a check whose time is up ends.
+    void Advance(double now, const std::function<bool()> &room);
     // A message from the host: a JSON object with an integer "Id".
     void Received(json_object *message, int id, double now);
     // The host has gone: the step running and those after it fail.
@@ -42,8 +45,9 @@ public:
     bool Done() const { return next_ >= steps_.size(); }
     // Whether every step passed.
     bool Passed() const;
-    // When Advance has something to do next; negative: nothing before a message.
-    double Due() const;
+    // When Advance has something to do next (0: at once), given whether the
+    // host's queue has room; negative: nothing before a message comes.
+    double Due(bool room) const;
     const std::vector<StepOutcome> &outcomes() const { return outcomes_; }
     // "3 steps: 1 passed, 1 failed, 1 not run" (not yet run counts as not run)
     std::string Summary() const;
@@ -69,6 +73,7 @@ private:
     std::vector<StepOutcome> outcomes_;
     std::size_t next_ = 0;      // the step running, or the next to start
     bool running_ = false;
+    std::optional<replay::Sender> replay_;  // of the replay step running
     double started_ = 0;
     // Messages since the last expect ended, for an expect that begins after
     // they came (bounded: the latest only).

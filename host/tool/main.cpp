@@ -165,14 +165,16 @@ int main(int argc, char **argv) {
         ->excludes(serve);
     // needs --once, checked by simulate itself: CLI11's "Needs:" column
     // would hide the description
-    simc->add_option("--junit", sim.junit, "With --once: write a JUnit XML report of the steps to this file (default: none).");
+    simc->add_option("--junit", sim.junit, "With --once: write a JUnit XML report of the steps to this file (default: none).")
+        ->type_name("FILE");
     simc->footer(
         "Log on standard error: one line per text received (<) and sent (>), per host that comes or goes, and\n"
         "per step's outcome. A scenario line is a rule, {\"on\": 40402, \"send\": {\"Id\":30402,\"Ret\":0}}\n"
         "(optional \"delay\" in seconds, \"close\": true), the stream, {\"stream\": \"drive.jsonl\", \"rate\": 10}\n"
         "(optional \"loop\", \"close\"), or a step, run in file order for each host: {\"send\": TEXT},\n"
         "{\"expect\": WHAT, \"where\": {\"Member\": VALUE}, \"within\": 5}, {\"expect_none\": WHAT, \"within\": 5},\n"
-        "{\"sleep\": SECONDS}, each with an optional \"name\". \"$Key\" in an answer takes the request's member Key.");
+        "{\"sleep\": SECONDS}, {\"replay\": \"capture.log\", \"speed\": 1}, each with an optional \"name\".\n"
+        "\"$Key\" in an answer takes the request's member Key.");
 
     HostOptions host;
     CLI::App *hostc = app.add_subcommand(

@@ -2,6 +2,7 @@
 # that are wrong (named with their line), addresses, a network address to
 # listen on, a path that is not a socket, a peer that is not there.
 printf 'keep me\n' > notes.txt
+printf '%s\n' '(1.000000) out {"Id":40402,"IsGuide":1}' > outbound.log
 while IFS='|' read -r scenario want; do
   printf '%s\n' "# line 1 is a comment" "$scenario" > bad.jsonl
   bounded 10 ${APROTOCOL_TOOL_EMULATOR:-} "$tool" simulate --listen "$PWD/nav.sock" --scenario bad.jsonl \
@@ -23,9 +24,9 @@ done <<'TABLE'
 {"on": 40402, "send": [], "delay": -1}|"delay" takes a number from 0 to 3600
 {"on": 40402, "send": [], "close": 1}|"close" takes true or false
 {"send": []}|"send": an empty list sends nothing
-{"on": 40402, "stream": "x", "send": []}|a line is a rule ("on", "send"), the stream ("stream"), or a step ("send", "expect", "expect_none" or "sleep")
-{"sleep": 1, "expect": 40402}|a line is a rule ("on", "send"), the stream ("stream"), or a step ("send", "expect", "expect_none" or "sleep")
-{"rate": 1}|a line is a rule ("on", "send"), the stream ("stream"), or a step ("send", "expect", "expect_none" or "sleep")
+{"on": 40402, "stream": "x", "send": []}|a line is a rule ("on", "send"), the stream ("stream"), or a step ("send", "expect", "expect_none", "sleep" or "replay")
+{"sleep": 1, "expect": 40402}|a line is a rule ("on", "send"), the stream ("stream"), or a step ("send", "expect", "expect_none", "sleep" or "replay")
+{"rate": 1}|a line is a rule ("on", "send"), the stream ("stream"), or a step ("send", "expect", "expect_none", "sleep" or "replay")
 {"expect": "GoHomeReq", "wher": {}}|an expect step has "expect", "where", "within" and "name", not "wher"
 {"expect_none": "GoHomeReq", "where": {}}|an expect_none step has "expect_none", "within" and "name", not "where"
 {"send": {"Id": 30402}, "delay": 1}|a send step has "send" and "name", not "delay"
@@ -45,6 +46,11 @@ done <<'TABLE'
 {"sleep": "1"}|"sleep" takes a number from 0 to 86400
 {"send": {"Id": 30402}, "name": ""}|"name" takes a text of one line
 {"send": 7}|"send" takes a JSON object, a text, or a list of them
+{"replay": "missing.log"}|cannot read missing.log: No such file or directory
+{"replay": ""}|"replay" takes the name of a capture file
+{"replay": "outbound.log"}|"replay": outbound.log has no inbound text to send
+{"replay": "notes.txt", "rate": 5}|a replay step has "replay", "speed" and "name", not "rate"
+{"replay": "notes.txt", "speed": -1}|"speed" takes a number from 0 to 1000
 {"stream": "missing.jsonl"}|cannot read missing.jsonl: No such file or directory
 {"stream": "notes.txt", "rate": 0}|"rate" takes a number of lines per second above 0
 {"stream": ""}|"stream" takes the name of a capture file

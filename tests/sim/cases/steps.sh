@@ -107,6 +107,41 @@ expect_line gone.log 'host 1: steps through: 6 steps: 2 passed, 1 failed, 3 not 
 junit_check gone.xml 6 4 'line 4: asks only once|failed|cut short: the host left' \
   'line 5: send 30900|not run|not run: the host left (disconnected)' 'line 6: sleep 0.2|not run|not run: the host left'
 
+# A replay step: a timed capture's inbound texts at its own gaps, scaled by
+# the speed (0.8 s of capture at speed 2), its out record never sent; the
+# next step starts once the last text is out. Then the same replay cut short
+# by a host that leaves.
+cat > drive.log <<'CAPTURE'
+(1716013788.000000) in {"Id":30900,"HeartBeat":1}
+(1716013788.300000) out {"Id":40402,"IsGuide":1}
+(1716013788.400000) in {"Id":30900,"HeartBeat":2}
+(1716013788.800000) in {"Id":30900,"HeartBeat":3}
+CAPTURE
+printf '%s\n' '{"replay": "drive.log", "speed": 2}' '{"expect": "GoHomeReq", "within": 5, "name": "asks after the drive"}' > replay.jsonl
+start_sim replayed --listen "$PWD/nav.sock" --scenario replay.jsonl --once || return
+printf 'expect 30900 heartBeat=3 5\nbuild GoHomeReq 1\nsleep 3\n' > replayed.commands
+run_host replayedhost --connect "$PWD/nav.sock" < replayed.commands
+wait_sim replayed
+expect_status replayed 0
+expect_status replayedhost 0
+expect_match replayed.log '^host 1: step 1 \(line 1\) replay drive\.log: passed after (0\.[3-9][0-9]|1\.[0-9][0-9]) s$'
+expect_line replayed.log 'host 1: step 2 (line 2) asks after the drive: passed after 0.00 s'
+expect_count replayed.log '^host 1 > \{"Id":30900,"HeartBeat":[123]\}$' 3
+expect_no_match replayed.log '^host 1 > \{"Id":40402'
+start_sim cutreplay --listen "$PWD/nav.sock" --scenario replay.jsonl --once --junit cutreplay.xml || return
+printf 'sleep 0.1\n' > cutreplay.commands
+run_host cutreplayhost --connect "$PWD/nav.sock" --linger 0 < cutreplay.commands
+wait_sim cutreplay
+expect_status cutreplay 1
+expect_line cutreplay.log 'host 1: step 2 (line 2) asks after the drive: not run: the host left (disconnected)'
+python3 - cutreplay.xml <<'PY' || fail "cutreplay.xml: not the report expected"
+import sys, xml.etree.ElementTree as ET
+cases = ET.parse(sys.argv[1]).getroot().find("testsuite").findall("testcase")
+assert [c.get("name") for c in cases] == ["line 1: replay drive.log", "line 2: asks after the drive"]
+assert "cut short: the host left" in cases[0].find("failure").get("message")
+assert cases[1].find("failure").get("type") == "not run"
+PY
+
 # A sleep that the host's leaving cuts short fails too.
 printf '%s\n' '{"sleep": 30, "name": "a long quiet"}' > checks.jsonl
 start_sim sleepy --listen "$PWD/nav.sock" --scenario checks.jsonl --once --junit sleepy.xml || return
