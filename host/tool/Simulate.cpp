@@ -19,6 +19,7 @@
 
 #include "Capture.h"
 #include "Channel.h"
+#include "Colour.h"
 #include "Commands.h"
 #include "Error.h"
 #include "Reasons.h"
@@ -265,7 +266,7 @@ private:
             if (got == ch::LineReader::Got::TooLong) {
                 ++h.received;
                 const std::string why = TooLongWhy(h.in.maxLine());
-                Log(h.Name() + " < (a line " + why + ": skipped)");
+                Log(h.Name() + " < (" + Painted(stderr, Paint::Drop, "a line " + why + ": skipped") + ")");
                 Recorded(h, h.record.Note(capture::Dir::Out, "a line " + why + ", not kept"));
                 continue;
             }
@@ -307,7 +308,7 @@ private:
         JsonPtr req;
         json_object *idv = nullptr;
         if (const std::string why = NoRequest(line, req, idv); !why.empty()) {
-            Log(h.Name() + " < " + ch::Printable(line) + ": " + why + ", no answer");
+            Log(h.Name() + " < " + ch::Printable(line) + ": " + Painted(stderr, Paint::Drop, why + ", no answer"));
             return;
         }
         const int id = json_object_get_int(idv);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Channel.h"
+#include "Colour.h"
 
 namespace aptool {
 
@@ -110,7 +111,7 @@ void StepRun::Finish(StepOutcome::Verdict v, const std::string &message, double 
         line += s.kind == Step::Kind::Send ? std::string("passed") : "passed after " + Seconds(o.seconds);
     else
         line += "failed after " + Seconds(o.seconds) + ": " + message;
-    log_(line);
+    log_(v == StepOutcome::Verdict::Passed ? line : Painted(stderr, Paint::Failure, line));
     running_ = false;
     replay_.reset();
     ++next_;
