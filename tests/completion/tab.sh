@@ -51,9 +51,11 @@ typed_line() { screen "$1" | grep -E '^\$( |$)' | tail -n 1 | sed 's/[[:space:]]
 fail=0
 n=0
 # TEXT TYPED | what the line must become after Tab, or "list: A B ..." for
-# the candidates a second Tab must show.
-while IFS='|' read -r typed want; do
+# the candidates a second Tab must show | what zsh makes of it, where it
+# differs (a long option that takes a value completes to --name=).
+while IFS='|' read -r typed want zsh_want; do
   [ -n "$typed" ] || continue
+  [ "$shell" = zsh ] && [ -n "$zsh_want" ] && want=$zsh_want
   n=$((n + 1))
   s=case$n
   tmux -L "$sock" new-session -d -s "$s" -x 200 -y 50 -c "$work/cwd" \
@@ -95,12 +97,18 @@ aprotocol dec|aprotocol decode
 aprotocol decode cap|aprotocol decode capture.jsonl
 aprotocol decode --te|aprotocol decode --text
 aprotocol list --|list: --json --markdown --missing --records
-aprotocol simulate --scen|aprotocol simulate --scenario
+aprotocol simulate --scen|aprotocol simulate --scenario|aprotocol simulate --scenario=
+aprotocol simulate --scenario=ru|aprotocol simulate --scenario=rules.jsonl
 aprotocol simulate --scenario ru|aprotocol simulate --scenario rules.jsonl
 aprotocol host --connect u|aprotocol host --connect unix:
 aprotocol host --dir o|aprotocol host --dir out
 aprotocol simulate --replay cap|aprotocol simulate --replay capture.jsonl
 aprotocol --vers|aprotocol --version
+aprotocol --color al|aprotocol --color always
+aprotocol --color=ne|aprotocol --color=never
+aprotocol --color never dec|aprotocol --color never decode
+aprotocol report --dygraphs /usr/sha|aprotocol report --dygraphs /usr/share/
+aprotocol report -o cap|aprotocol report -o capture.jsonl
 CASES
 [ $fail = 0 ] && echo "$shell: $n completions as typed"
 exit $fail
