@@ -128,14 +128,12 @@ void CheckArgumentCount(const char *builder, std::size_t given, std::size_t requ
                                 std::to_string(given) + " given (aprotocol build " + builder + " --help)");
 }
 
-namespace {
-
-constexpr std::string_view kPrefix = "AProtocol";
-
 std::string_view Bare(std::string_view n) {
     if (n.substr(0, kPrefix.size()) == kPrefix) n.remove_prefix(kPrefix.size());
     return n;
 }
+
+namespace {
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

@@ -538,11 +538,9 @@ Ended ReadInput(TextDecoder &d, int fd, const std::string &name, const DecodeOpt
     return signals.Stopped() ? Ended::Stopped : Ended::Done;
 }
 
-constexpr std::string_view kPrefix = "AProtocol";
-
 // A handler's or builder's name as the catalogue has it; throws for none.
 std::string CatalogueName(const std::string &name) {
-    const std::string full = name.compare(0, kPrefix.size(), kPrefix) == 0 ? name : std::string(kPrefix) + name;
+    const std::string full = std::string(kPrefix) + std::string(Bare(name));
     for (const cat::Inbound &r : cat::kInbound)
         if (full == r.handler) return full;
     for (const cat::Outbound &r : cat::kOutbound)

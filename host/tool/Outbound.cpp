@@ -165,13 +165,6 @@ std::vector<Message> Build() {
     return all;
 }
 
-constexpr std::string_view kPrefix = "AProtocol";
-
-std::string_view Bare(std::string_view n) {
-    if (n.substr(0, kPrefix.size()) == kPrefix) n.remove_prefix(kPrefix.size());
-    return n;
-}
-
 Verdict Fail(Verdict v, Reason r, std::string why) {
     v.ok = false;
     v.reason = r;

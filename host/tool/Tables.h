@@ -128,6 +128,11 @@ inline std::pair<std::string, bool> SplitNullable(const char *argName) {
     return {s, nullable};
 }
 
+// The prefix of every function's name; the tool takes names with or without it.
+inline constexpr std::string_view kPrefix = "AProtocol";
+// NAME without the prefix.
+std::string_view Bare(std::string_view name);
+
 long long ParseInteger(const std::string &text, const std::string &name, long long lo, unsigned long long hi);
 double ParseReal(const std::string &text, const std::string &name, bool isFloat);
 // Parses `text` as one JSON object for the record argument `name`.
