@@ -132,8 +132,8 @@ int main(int argc, char **argv) {
     simc->add_option("--scenario", sim.scenario,
                      "Rules and stream in JSON lines (default: the built-in examples/default-scenario.jsonl).")
         ->type_name("FILE");
-    simc->add_option("--rate", sim.rate, "Lines per second of the stream, in place of the scenario's rate (default: the scenario's; "
-                     "the built-in one's is 10).")
+    simc->add_option("--rate", sim.rate, "Lines per second of the stream's untimed lines, in place of the scenario's rate "
+                     "(default: the scenario's; the built-in one's is 10); timed records keep their own gaps.")
         ->check(CLI::Range(0.001, 100000.0));
     simc->add_option("--replay", sim.replay,
                      "Send each host the in texts of this capture at its own pace, in place of the scenario's "
@@ -171,9 +171,10 @@ int main(int argc, char **argv) {
         "Log on standard error: one line per text received (<) and sent (>), per host that comes or goes, and\n"
         "per step's outcome. A scenario line is a rule, {\"on\": 40402, \"send\": {\"Id\":30402,\"Ret\":0}}\n"
         "(optional \"delay\" in seconds, \"close\": true), the stream, {\"stream\": \"drive.jsonl\", \"rate\": 10}\n"
-        "(optional \"loop\", \"close\"), or a step, run in file order for each host: {\"send\": TEXT},\n"
-        "{\"expect\": WHAT, \"where\": {\"Member\": VALUE}, \"within\": 5}, {\"expect_none\": WHAT, \"within\": 5},\n"
-        "{\"sleep\": SECONDS}, {\"replay\": \"capture.log\", \"speed\": 1}, each with an optional \"name\".\n"
+        "(optional \"speed\", \"loop\", \"close\"; a timed capture's in records keep their own gaps), or a\n"
+        "step, run in file order for each host: {\"send\": TEXT}, {\"expect\": WHAT, \"where\": {\"Member\": VALUE},\n"
+        "\"within\": 5}, {\"expect_none\": WHAT, \"within\": 5}, {\"sleep\": SECONDS}, {\"replay\": \"capture.log\",\n"
+        "\"speed\": 1}, each with an optional \"name\".\n"
         "\"$Key\" in an answer takes the request's member Key.");
 
     HostOptions host;
