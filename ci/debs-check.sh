@@ -29,8 +29,9 @@ has_dep() {
   return 1
 }
 # Each package: its fields, then what its Depends must and must not hold.
-while IFS='|' read -r pkg section must mustnot; do
+while IFS='|' read -r pkg section multiarch_field must mustnot; do
   [ -n "$pkg" ] || continue
+  [ "$(field "$pkg" Multi-Arch)" = "$multiarch_field" ] || problem "$pkg: Multi-Arch is '$(field "$pkg" Multi-Arch)'"
   [ "$(field "$pkg" Package)" = "$pkg" ] || problem "$pkg: Package is $(field "$pkg" Package)"
   [ "$(field "$pkg" Version)" = "$version" ] || problem "$pkg: Version is $(field "$pkg" Version)"
   [ "$(field "$pkg" Architecture)" = "$arch" ] || problem "$pkg: Architecture is $(field "$pkg" Architecture)"
@@ -46,9 +47,9 @@ while IFS='|' read -r pkg section must mustnot; do
     ! has_dep "$unwanted" || problem "$pkg: Depends has $unwanted"
   done
 done <<EOF_FIELDS
-libaprotocol1|libs|libc6 libjson-c5|libaprotocol1 libaprotocol-dev
-libaprotocol-dev|libdevel|libaprotocol1_(=_$version)|libaprotocol-dev
-aprotocol-tools|utils|libaprotocol1_(=_$version) libc6 libjson-c5 libsodium23|libaprotocol-dev
+libaprotocol1|libs|same|libc6 libjson-c5|libaprotocol1 libaprotocol-dev
+libaprotocol-dev|libdevel|same|libaprotocol1_(=_$version)|libaprotocol-dev
+aprotocol-tools|utils|foreign|libaprotocol1_(=_$version) libc6 libjson-c5 libsodium23|libaprotocol-dev
 EOF_FIELDS
 # (A "_" in a dependency above stands for a blank.)
 
