@@ -142,6 +142,17 @@ assert "cut short: the host left" in cases[0].find("failure").get("message")
 assert cases[1].find("failure").get("type") == "not run"
 PY
 
+# A where on a message its builder makes with json-c: a text compares as
+# text, and the longitude the builder writes as 0.000000 equals 0.
+printf '%s\n' '{"expect": "KeyWordSearchReq", "where": {"KeyWord": "国家体育场", "Lon": 0, "ResultCnt": 10}}' > search.jsonl
+start_sim search --listen "$PWD/nav.sock" --scenario search.jsonl --once || return
+printf '%s\n' "build KeyWordSearchReq '{\"szKeyWord\":\"国家体育场\",\"n32ResultCnt\":10}'" 'sleep 3' > search.commands
+run_host searchhost --connect "$PWD/nav.sock" < search.commands
+wait_sim search
+expect_status search 0
+expect_match search.log '^host 1 < \{ "Id": 40500, "KeyWord": "国家体育场", "Lon": 0\.000000,'
+expect_match search.log '^host 1: step 1 \(line 1\) expect KeyWordSearchReq where .*: passed after '
+
 # A sleep that the host's leaving cuts short fails too.
 printf '%s\n' '{"sleep": 30, "name": "a long quiet"}' > checks.jsonl
 start_sim sleepy --listen "$PWD/nav.sock" --scenario checks.jsonl --once --junit sleepy.xml || return
