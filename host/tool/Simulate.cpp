@@ -42,6 +42,8 @@ constexpr std::size_t kMaxDelayed = 1024;
 // With --once: how long a host that does not read is given, once the steps
 // are through, to take what is still queued for it.
 constexpr double kCloseGrace = 2;
+// Why every host leaves when a signal stops the simulator.
+constexpr const char *kStops = "the simulator stops";
 
 void Log(const std::string &line) {
     std::fputs(line.c_str(), stderr);
@@ -150,7 +152,7 @@ public:
             }
             if (fds[0].revents & POLLIN) AcceptAll(listener);
         }
-        for (auto &h : hosts_) Leave(*h, "the simulator stops");
+        for (auto &h : hosts_) Leave(*h, kStops);
         hosts_.clear();
         Log("aprotocol simulate: stopped; " + std::to_string(served_) + " host" + (served_ == 1 ? "" : "s") + " served");
         if (!options_.once) return signals.Interrupted() ? kInterrupted : kOk;
@@ -381,7 +383,7 @@ private:
         h.fd = -1;
         ++left_;
         if (h.steps) {
-            h.steps->Stop("the host left (" + why + ")", ch::Now());
+            h.steps->Stop(why == kStops ? why : "the host left (" + why + ")", ch::Now());
             if (options_.once && !report_) report_ = h.steps->outcomes();
         }
     }

@@ -162,6 +162,20 @@ wait_sim sleepy
 expect_status sleepy 1
 junit_check sleepy.xml 1 1 'line 1: a long quiet|failed|cut short: the host left (disconnected)'
 
+# Ctrl-C while a host is served: status 130, and the report still says
+# which step was cut short.
+start_sim stopped --listen "$PWD/nav.sock" --scenario checks.jsonl --once --junit stopped.xml || return
+printf 'sleep 4\n' > stopped.commands
+run_host stoppedhost --connect "$PWD/nav.sock" < stopped.commands &
+stoppedhost=$!
+for _ in $(seq 100); do grep -q '^host 1: connected' stopped.log && break; sleep 0.05; done
+kill -INT "$stopped_pid"
+wait_sim stopped
+wait "$stoppedhost"
+expect_status stopped 130
+expect_status stoppedhost 0
+junit_check stopped.xml 1 1 'line 1: a long quiet|failed|cut short: the simulator stops'
+
 # Nobody comes: stopped, every step is reported as never run.
 start_sim lonely --listen "$PWD/nav.sock" --scenario checks.jsonl --once --junit lonely.xml || return
 kill -TERM "$lonely_pid"
