@@ -526,6 +526,9 @@ Ended ReadInput(TextDecoder &d, int fd, const std::string &name, const DecodeOpt
                 Flush();
                 std::fprintf(stderr, "aprotocol: %s: file truncated, reading it from its start\n", name.c_str());
                 lseek(fd, 0, SEEK_SET);
+                // what was left of a line belonged to the old file; the lines count anew
+                in = channel::LineReader(options.maxLine);
+                line = 0;
             }
             signals.Poll(none, 0.1);
             if (signals.Stopped()) break;

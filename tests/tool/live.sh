@@ -72,13 +72,22 @@ wait_for follow.out "${seen[2]}" || problem "follow: a line written in two parts
 printf '%s\n' "${lines[3]}" >> grows.log
 wait_for follow.err "grows.log${seen[3]}" || problem "follow: an appended drop is not reported"
 grep -q 'dropped: not JSON' follow.err && problem "follow: half a line was decoded: $(cat follow.err)"
+# a file cut short (a log rotated in place) is read again from its start,
+# without the half line it held
+printf '%s' '{"Id":30900,' >> grows.log
+sleep 0.3
+: > grows.log
+printf '%s\n' '{"Id":30900,"HeartBeat":9}' >> grows.log
+wait_for follow.err "grows.log: file truncated" || problem "follow: a truncated file is not noticed"
+wait_for follow.out '{"line":1,"id":30900,"handler":"AProtocolHeartBeatRcv","values":{"heartBeat":9}}' ||
+  problem "follow: the truncated file's new first line is not decoded as line 1: $(tail -n 2 follow.out)"
 kill -INT "$pid"
 wait "$pid"
 status=$?
 pid=
 [ "$status" = 130 ] || problem "follow: exit status $status after Ctrl-C, expected 130"
-grep -qxF 'aprotocol: 4 messages read, 3 delivered, 1 dropped' follow.err || problem "follow: summary: $(cat follow.err)"
-[ "$(grep -c . follow.out)" = 3 ] || problem "follow: expected 3 output lines: $(cat follow.out)"
+grep -qxF 'aprotocol: 5 messages read, 4 delivered, 1 dropped' follow.err || problem "follow: summary: $(cat follow.err)"
+[ "$(grep -c . follow.out)" = 4 ] || problem "follow: expected 4 output lines: $(cat follow.out)"
 
 # ---- --follow takes one file
 run decode --follow > /dev/null 2> usage.err
