@@ -113,6 +113,12 @@ std::string ReadFile(const std::string &path) {
     return s.str();
 }
 
+bool SameFile(const std::string &a, const std::string &b) {
+    struct stat sa {}, sb {};
+    return !a.empty() && !b.empty() && ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 double Now() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);

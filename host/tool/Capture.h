@@ -38,6 +38,9 @@ Line Parse(std::string_view line);
 // The whole of a file; throws ToolError (input) naming it when it cannot.
 std::string ReadFile(const std::string &path);
 
+// Whether both paths name one existing file (the same inode).
+bool SameFile(const std::string &a, const std::string &b);
+
 // Unix time now, in seconds.
 double Now();
 

@@ -83,6 +83,14 @@ struct Host {
     bool TakesInput() const { return !closing && out.Room() && later.size() < kMaxDelayed; }
 };
 
+// A recording opened over one of the simulator's own inputs would truncate
+// it: what it names instead, or empty.
+std::string Clobbers(const SimulateOptions &o, const std::string &path) {
+    if (capture::SameFile(path, o.replay)) return "the capture being replayed";
+    if (capture::SameFile(path, o.scenario)) return "the scenario";
+    return std::string();
+}
+
 class Simulator {
 public:
     Simulator(const SimulateOptions &o, Scenario sc) : options_(o), scenario_(std::move(sc)) {}
@@ -199,6 +207,10 @@ private:
     void StartRecording(Host &h) {
         if (options_.record.empty()) return;
         const std::string path = RecordingFor(h.number);
+        if (const std::string what = Clobbers(options_, path); !what.empty()) {
+            Log(h.Name() + ": not recorded: " + path + " is " + what);
+            return;
+        }
         try {
             h.record.Open(path);
         } catch (const ToolError &e) {
@@ -443,6 +455,8 @@ int RunSimulate(const SimulateOptions &options) {
             sc->Replay(std::move(script), !options.scenario.empty());
         }
         if (!options.record.empty()) {
+            if (const std::string what = Clobbers(options, options.record); !what.empty())
+                throw ToolError(kUsage, "--record " + options.record + " is " + what + "; recording would overwrite it");
             capture::Recorder probe;  // a file that cannot be written is said now, not at the first host
             probe.Open(options.record);
         }

@@ -88,6 +88,13 @@ bounded 10 ${APROTOCOL_TOOL_EMULATOR:-} "$tool" simulate --listen "$PWD/two.sock
 status=$?
 [ "$status" = 1 ] || fail "a recording that cannot be written gave status $status, expected 1"
 expect_match nodir.err "cannot write $PWD/rec/two.log"
+# nor one that is the capture being replayed: it would be truncated
+cp "$examples/drive.log" mine.log
+bounded 10 ${APROTOCOL_TOOL_EMULATOR:-} "$tool" simulate --listen "$PWD/two.sock" --replay mine.log --record ./mine.log 2> clobber.err
+status=$?
+[ "$status" = 2 ] || fail "recording over the replayed capture gave status $status, expected 2"
+expect_line clobber.err 'aprotocol: --record ./mine.log is the capture being replayed; recording would overwrite it'
+cmp -s mine.log "$examples/drive.log" || fail "the replayed capture was touched"
 mkdir rec
 start_sim two --listen "$PWD/two.sock" --record "$PWD/rec/two.log" --rate 20 --serve 2 || return
 printf 'build GoHomeReq 1\nwait 30402\nsleep 1.5\nbuild GuideRemainReq\nwait 30404\n' > a.commands
