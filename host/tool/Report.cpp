@@ -1005,7 +1005,7 @@ int RunReport(const ReportOptions &options) {
     }
     const std::string tmp = options.output + ".part";
     std::FILE *out = std::fopen(tmp.c_str(), "wb");
-    if (out == nullptr) throw ToolError(kInput, "cannot write " + tmp + ": " + std::strerror(errno));
+    if (out == nullptr) throw ToolError(kInput, "cannot write " + options.output + ": " + std::strerror(errno));
     const bool wrote = std::fwrite(page.data(), 1, page.size(), out) == page.size();
     if (std::fclose(out) != 0 || !wrote || std::rename(tmp.c_str(), options.output.c_str()) != 0) {
         const std::string why = std::strerror(errno);
