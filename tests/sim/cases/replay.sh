@@ -45,6 +45,28 @@ for speed in 1 2; do
   expect_line "sim$speed.log" 'host 1: end of the stream'
 done
 
+# A session recorded by the host, replayed to another host that records it
+# too: the second recording keeps the first one's timing.
+for i in 1 2 3 4 5 6; do echo "{\"Id\":30900,\"HeartBeat\":$i}"; done > beats.jsonl
+echo '{"stream":"beats.jsonl","rate":4,"close":true}' > beats.scenario
+start_sim orig --listen "$PWD/orig.sock" --scenario beats.scenario --serve 1 || return
+echo 'sleep 30' | run_host first --connect "unix:$PWD/orig.sock" --record first.rec
+expect_status first 0
+end_sim orig
+start_sim again --listen "$PWD/again.sock" --replay first.rec --serve 1 || return
+echo 'sleep 3' | run_host second --connect "unix:$PWD/again.sock" --record second.rec --linger 0.5
+expect_status second 0
+end_sim again
+grep -E '^\([0-9.]+\) in ' first.rec | sed -E 's/^\(([0-9.]+)\) in (.*)/\1 \2/' > first.times
+grep -E '^\([0-9.]+\) in ' second.rec | sed -E 's/^\(([0-9.]+)\) in (.*)/\1 \2/' > second.times
+[ "$(cut -d' ' -f2- first.times)" = "$(cat beats.jsonl)" ] || fail "the first recording is not the stream's texts"
+[ "$(cut -d' ' -f2- second.times)" = "$(cut -d' ' -f2- first.times)" ] || fail "the replay sent other texts than the recording holds"
+[ "$(wc -l < first.times)" = 6 ] || fail "the first recording holds $(wc -l < first.times) in texts, expected 6"
+paste -d' ' first.times second.times | awk '
+  NR == 1 { a0 = $1; b0 = $3; next }
+  { d = ($3 - b0) - ($1 - a0); if (d < -0.05 || d > 0.6) { printf "text %d off by %.3f s\n", NR, d; bad = 1 } }
+  END { exit bad }' > drift.txt || fail "the replay did not keep the recording's timing: $(cat drift.txt)"
+
 # A scenario's stream of a timed capture at "speed" 0: the whole example
 # drive as fast as the host reads, every in text in order, then the close.
 cp "$examples/drive.log" .
