@@ -44,6 +44,10 @@
         if (!el.querySelector('.start') || !el.querySelector('.end')) fails.push(name + ': start or end not marked');
         return;
       }
+      // the attribute tells what dygraphs was given
+      if (!el.chart || el.chart.numRows() !== points) {
+        fails.push(name + ': data-points ' + points + ', dygraphs holds ' + (el.chart ? el.chart.numRows() : 'no chart'));
+      }
       var px = colouredPixels(el);
       if (px < 100) fails.push(name + ': only ' + px + ' coloured pixels drawn');
     });
