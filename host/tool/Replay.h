@@ -6,14 +6,14 @@
 // it over once it is.
 //
 //   replay::Script s = replay::LoadFile("drive.log");
-//   replay::Sender send(s, {.speed = 2});
+//   replay::Sender send(s, {2, 10, false});  // speed, rate of untimed lines, loop
 //   send.Start(channel::Now());
 //   ...  poll with send.Due() - now as the timeout, then
 //   while (queue.Room()) { const std::string *t = send.Next(channel::Now()); if (!t) break; queue.Push(*t); }
 //
-// A timed record's gap is its time less that of the record before it (out
-// records count only as filler between two in records); an untimed line's
-// gap is one period of `rate`. The gaps are scaled by 1 / speed; speed 0
+// A timed in record's gap is its time less that of the in record before it
+// (out records between them are only time passing); an untimed line's gap
+// is one period of `rate`. The gaps are scaled by 1 / speed; speed 0
 // sends each text as soon as the caller takes it. When the caller falls
 // behind by more than kLate (a peer that did not read), the rest of the
 // script moves back by as much instead of coming in a burst; smaller delays
