@@ -103,6 +103,18 @@ wait_sim() {
   echo $? > "$1.status"
 }
 
+# run_once NAME SCENARIO [HOST ARGS...]: `simulate --once --junit NAME.xml`
+# with SCENARIO against the reference host running NAME.commands (with the
+# ARGS); leaves NAME.log, NAME.xml and NAME.status of the simulator, and
+# NAMEhost.out, .err and .status of the host.
+run_once() {
+  local name=$1 scenario=$2
+  shift 2
+  start_sim "$name" --listen "$PWD/nav.sock" --scenario "$scenario" --once --junit "$name.xml" || return 1
+  run_host "${name}host" --connect "$PWD/nav.sock" "$@" < "$name.commands"
+  wait_sim "$name"
+}
+
 # run_host NAME ARGS... < COMMANDS: `aprotocol host ARGS`, leaving NAME.out,
 # NAME.err and NAME.status.
 run_host() {

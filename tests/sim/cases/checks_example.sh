@@ -5,9 +5,7 @@
 checks=$examples/checks
 while IFS='|' read -r name edit status failures; do
   sed -e "$edit" "$checks/head-unit.commands" > "$name.commands"
-  start_sim "$name" --listen "$PWD/nav.sock" --scenario "$checks/checks.jsonl" --once --junit "$name.xml" || return
-  run_host "${name}host" --connect "$PWD/nav.sock" --retry 10 < "$name.commands"
-  wait_sim "$name"
+  run_once "$name" "$checks/checks.jsonl" --retry 10 || return
   expect_status "$name" "$status"
   python3 - "$name.xml" "$failures" <<'PY' || fail "$name.xml: not the report expected"
 import sys, xml.etree.ElementTree as ET

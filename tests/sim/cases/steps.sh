@@ -47,7 +47,6 @@ PY
 
 # The host that behaves: it sees the guidance, asks the way home once with
 # the flag set, sees the heartbeat after the quiet time, asks the way to work.
-start_sim good --listen "$PWD/nav.sock" --scenario checks.jsonl --once --junit good.xml || return
 cat > good.commands <<'COMMANDS'
 expect 30409 info.u32TurnId=3
 build GoHomeReq 1
@@ -56,8 +55,8 @@ expect 30900 heartBeat=7 8
 build GoOfficeReq 1
 sleep 3
 COMMANDS
-run_host goodhost --connect "$PWD/nav.sock" < good.commands
-end_sim good
+run_once good checks.jsonl || return
+expect_status good 0
 expect_status goodhost 0
 expect_line good.log 'aprotocol simulate: listening on unix:'"$PWD"'/nav.sock, scenario checks.jsonl (1 rule, 6 steps)'
 expect_line good.log 'host 1: step 1 (line 2) guidance starts: passed'
@@ -72,7 +71,6 @@ junit_check good.xml 6 0
 # The host that does not: the flag unset, the request twice, the wrong
 # request last. The run goes on after each failure, and the host's texts
 # reach the steps and the rules alike.
-start_sim bad --listen "$PWD/nav.sock" --scenario checks.jsonl --once --junit bad.xml || return
 cat > bad.commands <<'COMMANDS'
 build GoHomeReq 0
 build GoHomeReq 0
@@ -82,8 +80,7 @@ expect 30900 heartBeat=7 8
 build CancelGuideReq
 sleep 4
 COMMANDS
-run_host badhost --connect "$PWD/nav.sock" < bad.commands
-wait_sim bad
+run_once bad checks.jsonl || return
 expect_status bad 1
 expect_match bad.log '^host 1: step 2 \(line 3\) asks the way home: failed after 3\.[0-9]+ s: nothing matched in 3\.00 s; GoHomeReq came 2 times, never so; the closest: 40402 IsGuide=0 \(not 1\); 40402 IsGuide=0 \(not 1\)$'
 expect_match bad.log '^host 1: step 3 \(line 4\) asks only once: failed after [0-9.]+ s: 40402 came after [0-9.]+ s: \{"Id":40402,"IsGuide":1\}$'
@@ -95,10 +92,8 @@ junit_check bad.xml 6 3 'line 3: asks the way home|failed|the closest: 40402 IsG
 
 # A host that leaves mid-script: the expect_none running is cut short, the
 # sends and the sleep after it never run, and each says so.
-start_sim gone --listen "$PWD/nav.sock" --scenario checks.jsonl --once --junit gone.xml || return
 printf 'build GoHomeReq 1\nwait 30402\n' > gone.commands
-run_host gonehost --connect "$PWD/nav.sock" --linger 0 < gone.commands
-wait_sim gone
+run_once gone checks.jsonl --linger 0 || return
 expect_status gone 1
 expect_match gone.log '^host 1: step 3 \(line 4\) asks only once: failed after [0-9.]+ s: cut short: the host left \(disconnected\)$'
 expect_line gone.log 'host 1: step 4 (line 5) send 30900: not run: the host left (disconnected)'
@@ -118,20 +113,16 @@ cat > drive.log <<'CAPTURE'
 (1716013788.800000) in {"Id":30900,"HeartBeat":3}
 CAPTURE
 printf '%s\n' '{"replay": "drive.log", "speed": 2}' '{"expect": "GoHomeReq", "within": 5, "name": "asks after the drive"}' > replay.jsonl
-start_sim replayed --listen "$PWD/nav.sock" --scenario replay.jsonl --once || return
 printf 'expect 30900 heartBeat=3 5\nbuild GoHomeReq 1\nsleep 3\n' > replayed.commands
-run_host replayedhost --connect "$PWD/nav.sock" < replayed.commands
-wait_sim replayed
+run_once replayed replay.jsonl || return
 expect_status replayed 0
 expect_status replayedhost 0
 expect_match replayed.log '^host 1: step 1 \(line 1\) replay drive\.log: passed after (0\.[3-9][0-9]|1\.[0-9][0-9]) s$'
 expect_line replayed.log 'host 1: step 2 (line 2) asks after the drive: passed after 0.00 s'
 expect_count replayed.log '^host 1 > \{"Id":30900,"HeartBeat":[123]\}$' 3
 expect_no_match replayed.log '^host 1 > \{"Id":40402'
-start_sim cutreplay --listen "$PWD/nav.sock" --scenario replay.jsonl --once --junit cutreplay.xml || return
 printf 'sleep 0.1\n' > cutreplay.commands
-run_host cutreplayhost --connect "$PWD/nav.sock" --linger 0 < cutreplay.commands
-wait_sim cutreplay
+run_once cutreplay replay.jsonl --linger 0 || return
 expect_status cutreplay 1
 expect_line cutreplay.log 'host 1: step 2 (line 2) asks after the drive: not run: the host left (disconnected)'
 python3 - cutreplay.xml <<'PY' || fail "cutreplay.xml: not the report expected"
@@ -145,20 +136,16 @@ PY
 # A where on a message its builder makes with json-c: a text compares as
 # text, and the longitude the builder writes as 0.000000 equals 0.
 printf '%s\n' '{"expect": "KeyWordSearchReq", "where": {"KeyWord": "国家体育场", "Lon": 0, "ResultCnt": 10}}' > search.jsonl
-start_sim search --listen "$PWD/nav.sock" --scenario search.jsonl --once || return
 printf '%s\n' "build KeyWordSearchReq '{\"szKeyWord\":\"国家体育场\",\"n32ResultCnt\":10}'" 'sleep 3' > search.commands
-run_host searchhost --connect "$PWD/nav.sock" < search.commands
-wait_sim search
+run_once search search.jsonl || return
 expect_status search 0
 expect_match search.log '^host 1 < \{ "Id": 40500, "KeyWord": "国家体育场", "Lon": 0\.000000,'
 expect_match search.log '^host 1: step 1 \(line 1\) expect KeyWordSearchReq where .*: passed after '
 
 # A sleep that the host's leaving cuts short fails too.
 printf '%s\n' '{"sleep": 30, "name": "a long quiet"}' > checks.jsonl
-start_sim sleepy --listen "$PWD/nav.sock" --scenario checks.jsonl --once --junit sleepy.xml || return
 printf 'sleep 0.3\n' > sleepy.commands
-run_host sleepyhost --connect "$PWD/nav.sock" --linger 0 < sleepy.commands
-wait_sim sleepy
+run_once sleepy checks.jsonl --linger 0 || return
 expect_status sleepy 1
 junit_check sleepy.xml 1 1 'line 1: a long quiet|failed|cut short: the host left (disconnected)'
 
