@@ -1,13 +1,17 @@
 # host --id and --dir: what the host prints, received and sent, is filtered;
 # the summaries say how much was left out and why; waits still see every
 # text. A list or direction that is none is a usage error.
-start_sim sim --listen "$PWD/nav.sock" --rate 400 --serve 3 || return
+# at 20 texts a second the drive reaches its own 30404 (its 155th text) long
+# after the hosts are through
+start_sim sim --listen "$PWD/nav.sock" --rate 20 --serve 3 || return
 printf 'build GoHomeReq 1\nbuild GuideRemainReq\nwait 30404\nwait 30409 10\n' > commands
 
 run_host ids --connect "unix:$PWD/nav.sock" --text --id 30402,30404-30404,40404 --linger 0.2 < commands
 expect_status ids 0
-expect_line ids.out '2: 30402 AProtocolGoHomeRcv ret=0'
-expect_match ids.out '^3: 30404 AProtocolGuidRemainResult '
+# (the stream runs from the moment the host connects, so the answers' line
+# numbers depend on when they came)
+expect_match ids.out '^[0-9]+: 30402 AProtocolGoHomeRcv ret=0$'
+expect_match ids.out '^[0-9]+: 30404 AProtocolGuidRemainResult '
 expect_count ids.out . 2
 expect_line ids.err 'aprotocol host: sent {"Id":40404}'
 expect_no_match ids.err 'sent \{"Id":40402'

@@ -25,7 +25,7 @@ subsequence() {
 
 # ---- one session, recorded at both ends
 grep -v '^{"stream"' "$examples/default-scenario.jsonl" > closing.jsonl
-echo '{"stream":"drive.jsonl","rate":400,"close":true}' >> closing.jsonl
+echo '{"stream":"drive.jsonl","rate":100,"close":true}' >> closing.jsonl
 cp "$examples/drive.jsonl" .
 start_sim sim --listen "$PWD/nav.sock" --scenario closing.jsonl --record sim.rec --serve 1 || return
 cat > commands <<'COMMANDS'
