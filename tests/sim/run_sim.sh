@@ -75,12 +75,15 @@ start_sim() {
 
 # stop_sim NAME: SIGTERM; the simulator must then exit with status 0
 # within 20 s. end_sim NAME: the same, for one that ends by itself.
+# wait_sim NAME: until the process in $NAME_pid ends (a simulator that
+# ends by itself with its verdict, --once; a host sent a signal), killed
+# after 20 s; leaves NAME.status.
 stop_sim() {
   local pidvar="${1}_pid"
   kill -TERM "${!pidvar}"
   end_sim "$1"
 }
-end_sim() {
+wait_sim() {
   local pidvar="${1}_pid"
   for _ in $(seq 200); do
     kill -0 "${!pidvar}" 2> /dev/null || break
@@ -91,16 +94,13 @@ end_sim() {
     kill -KILL "${!pidvar}"
   fi
   wait "${!pidvar}"
-  local status=$?
-  [ "$status" = 0 ] || fail "$1 exited with status $status"
-}
-
-# wait_sim NAME: a simulator that ends by itself with its verdict (--once);
-# leaves NAME.status.
-wait_sim() {
-  local pidvar="${1}_pid"
-  wait "${!pidvar}"
   echo $? > "$1.status"
+}
+end_sim() {
+  wait_sim "$1"
+  local status
+  status=$(cat "$1.status")
+  [ "$status" = 0 ] || fail "$1 exited with status $status"
 }
 
 # run_once NAME SCENARIO [HOST ARGS...]: `simulate --once --junit NAME.xml`

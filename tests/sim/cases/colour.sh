@@ -7,20 +7,10 @@ cat > steps.jsonl <<'SCENARIO'
 SCENARIO
 esc=$'\033'
 printf 'build GoHomeReq 1\nsend {"Id":\nsleep 1\n' > commands
-# wait_verdict NAME: the simulator ends by itself with the steps' verdict
-wait_verdict() {
-  local pidvar="${1}_pid"
-  for _ in $(seq 200); do
-    kill -0 "${!pidvar}" 2> /dev/null || break
-    sleep 0.1
-  done
-  wait "${!pidvar}"
-  echo $? > "$1.status"
-}
 
 start_sim painted --color=always --listen "$PWD/painted.sock" --scenario steps.jsonl --once || return
 run_host host1 --connect "unix:$PWD/painted.sock" --linger 0.2 < commands
-wait_verdict painted
+wait_sim painted
 expect_status painted 1
 expect_match painted.log '^host 1: step 1 \(line 1\) home: passed after [0-9.]+ s$'
 expect_match painted.log "^host 1: ${esc}\[1;31mstep 2 \(line 2\) office: failed after "
@@ -28,7 +18,7 @@ expect_match painted.log "^host 1 < \{\"Id\":: ${esc}\[1;33m.*, no answer${esc}\
 
 start_sim plain --listen "$PWD/plain.sock" --scenario steps.jsonl --once || return
 run_host host2 --connect "unix:$PWD/plain.sock" --linger 0.2 < commands
-wait_verdict plain
+wait_sim plain
 expect_status plain 1
 expect_match plain.log '^host 1: step 2 \(line 2\) office: failed after '
 if grep -q "$esc" plain.log; then fail "an escape byte in the simulator's log file"; fi

@@ -13,12 +13,7 @@ for _ in $(seq 200); do
   sleep 0.05
 done
 kill -INT "$host_pid"
-for _ in $(seq 200); do
-  kill -0 "$host_pid" 2> /dev/null || break
-  sleep 0.05
-done
-wait "$host_pid"
-echo $? > host.status
+wait_sim host
 exec 3>&-
 expect_status host 130
 expect_line host.err 'aprotocol host: stopped by a signal'
@@ -26,12 +21,7 @@ expect_match host.err '^aprotocol: [0-9]+ messages read, [0-9]+ delivered, [0-9]
 expect_match host.err '^  delivered +1  AProtocolGoHomeRcv$'
 
 kill -INT "$sim_pid"
-for _ in $(seq 200); do
-  kill -0 "$sim_pid" 2> /dev/null || break
-  sleep 0.05
-done
-wait "$sim_pid"
-echo $? > sim.status
+wait_sim sim
 expect_status sim 130
 expect_match sim.log '^aprotocol simulate: stopped; 1 host served$'
 expect_gone nav.sock
