@@ -60,7 +60,12 @@ LineEditor::~LineEditor() {
 }
 
 bool LineEditor::Read(std::vector<std::string> &lines) {
-    if (!ended_) rl_callback_read_char();
+    if (!ended_) {
+        // readline edits the line on the screen as it stands: put it back
+        // first if it was taken off for what came from the peer meanwhile
+        Show();
+        rl_callback_read_char();
+    }
     // After a line, readline has put up a fresh prompt at once; it leaves
     // the screen again for what the line's command prints.
     if (!done_.empty() || ended_) Hide();

@@ -3,10 +3,14 @@
 # the line being typed without breaking it, history (Up, and the file it
 # keeps), and Ctrl-C ending it with its summary and status 130. Not on a
 # terminal there is no prompt.
-start_sim sim --listen "$PWD/nav.sock" --rate 20 || return
+# the default answers and the drive without end, fast: texts arrive at any
+# moment, also while a key is being read
+grep -v '"stream"' "$examples/default-scenario.jsonl" > scenario.jsonl
+echo '{"stream": "drive.jsonl", "rate": 100, "loop": true}' >> scenario.jsonl
+cp "$examples/drive.jsonl" drive.jsonl
+start_sim sim --listen "$PWD/nav.sock" --scenario scenario.jsonl || return
 tmx() { tmux -S "$PWD/tmux.sock" "$@"; }
 screen() { tmx capture-pane -p -S -2000 -t host | sed -e 's/ *$//' | grep -v '^$'; }
-last_line() { screen | tail -n 1; }
 # until_screen REGEX [TENTHS]: until a line of the screen matches
 until_screen() {
   for _ in $(seq "${2:-100}"); do
@@ -17,34 +21,49 @@ until_screen() {
   screen | tail -n 20 | cut -c1-150
   return 1
 }
+# shot REGEX: a snapshot of the screen, in $shot, whose last line matches
+# (the line being typed leaves the screen for a moment whenever texts print)
+shot() {
+  for _ in $(seq 200); do
+    shot=$(screen)
+    tail -n 1 <<< "$shot" | grep -qE -- "$1" && return 0
+    sleep 0.05
+  done
+  fail "the screen's last line never matched: $1"
+  tail -n 20 <<< "$shot" | cut -c1-150
+  return 1
+}
+last_delivery() { grep -oE '^[0-9]+: ' <<< "$shot" | tail -n 1 | tr -dc 0-9; }
 # shellcheck disable=SC2086
 tmx new-session -d -s host -x 150 -y 40 \
   "HOME='$PWD' TERM=xterm ${APROTOCOL_TOOL_EMULATOR:-} '$tool' host --connect 'unix:$PWD/nav.sock' --text; echo \$? > host.status; sleep 60"
-until_screen '^aprotocol>$' || return
+shot '^aprotocol>$' || return
 
 # completion: the command, then the builder
 tmx send-keys -t host 'bui' Tab 'GoH' Tab
-until_screen '^aprotocol> build GoHomeReq$' || return
-before=$(screen | grep -c '^[0-9]*: ')
+shot '^aprotocol> build GoHomeReq$' || return
+before=$(last_delivery)
 sleep 1.5
-# the drive went on meanwhile, above the line; the line is whole and last
-after=$(screen | grep -c '^[0-9]*: ')
-[ "$after" -gt "$before" ] || fail "no delivery printed while typing ($before, then $after)"
-[ "$(last_line)" = 'aprotocol> build GoHomeReq' ] || fail "the line being typed is not the last: $(last_line)"
-[ "$(screen | grep -c '^aprotocol>')" = 1 ] || fail "the prompt stands more than once: $(screen | grep '^aprotocol>')"
-screen | grep -qE '^aprotocol> .+[0-9]+: |[^ ]aprotocol> ' && fail "a delivery ran into the prompt's line"
+# the drive went on meanwhile, above the line; the line is whole, last and
+# alone, and no delivery ran into it
+shot '^aprotocol> build GoHomeReq$' || return
+after=$(last_delivery)
+[ "${after:-0}" -gt "${before:-0}" ] || fail "no delivery printed while typing (up to ${before:-none}, then ${after:-none})"
+[ "$(grep -c 'aprotocol>' <<< "$shot")" = 1 ] || fail "the prompt stands more than once: $(grep 'aprotocol>' <<< "$shot")"
 
 # Enter runs it; the answer comes back through the library
 tmx send-keys -t host '1' Enter
 until_screen '^[0-9]+: 30402 AProtocolGoHomeRcv ret=0$' || return
-screen | grep -qxF 'aprotocol host: sent {"Id":40402,"IsGuide":1}' || fail "the command was not sent"
-until_screen '^aprotocol>$' || return
+shot '^aprotocol>$' || return
+grep -qxF 'aprotocol host: sent {"Id":40402,"IsGuide":1}' <<< "$shot" || fail "the command was not sent, or its line was broken"
+grep -qxF 'aprotocol> build GoHomeReq 1' <<< "$shot" || fail "the command's line does not stand whole"
+[ "$(grep -c 'aprotocol>' <<< "$shot")" = 2 ] || fail "prompts other than the command's and the new one: $(grep 'aprotocol>' <<< "$shot")"
 
 # history: Up brings the command back; Ctrl-U clears the line again
 tmx send-keys -t host Up
-until_screen '^aprotocol> build GoHomeReq 1$' || return
+shot '^aprotocol> build GoHomeReq 1$' || return
 tmx send-keys -t host C-u
-until_screen '^aprotocol>$' || return
+shot '^aprotocol>$' || return
 
 # Ctrl-C: the summary and 130
 tmx send-keys -t host C-c
