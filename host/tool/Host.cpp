@@ -315,6 +315,8 @@ private:
         double lingerUntil = -1;
         while (!signals.Stopped()) {
             double now = ch::Now();
+            // a wait or sleep that is over may say so: not onto the line being typed
+            if (editor_ && blockedUntil_ >= 0 && now >= blockedUntil_) editor_->Hide();
             // Commands run while nothing holds them back; `pending` says
             // whether some may be waiting still.
             bool pending = false;
@@ -400,6 +402,11 @@ private:
 
     // The queue is left as it is: Run reports what was never sent.
     void WriteFailed(const ch::StopSignals &signals) {
+        if (editor_) {  // off the line being typed; the write's errno kept
+            const int err = errno;
+            editor_->Hide();
+            errno = err;
+        }
         if (errno == EPIPE || errno == ECONNRESET) {
             Say("the peer closed the connection");
         } else {
