@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -667,6 +668,10 @@ private:
         std::size_t verbEnd = line.find_first_of(" \t", first);
         if (verbEnd == std::string::npos) verbEnd = line.size();
         const std::string verb = line.substr(first, verbEnd - first);
+        // only what the table lists runs, so its help and completion miss none
+        const std::vector<std::string> names = CommandNames();
+        if (std::find(names.begin(), names.end(), verb) == names.end())
+            throw ToolError(kInput, "unknown command \"" + verb + "\" (help lists the commands)");
         if (verb == "send") {
             const std::size_t text = line.find_first_not_of(" \t", verbEnd);
             if (text == std::string::npos) throw ToolError(kInput, "send: the text to send is missing");
@@ -697,7 +702,7 @@ private:
             std::fflush(stdout);
             std::fputs(HelpText().c_str(), stderr);
         } else {
-            throw ToolError(kInput, "unknown command \"" + verb + "\" (help lists the commands)");
+            throw std::logic_error("the command \"" + verb + "\" is in the table but nothing runs it");
         }
     }
 
