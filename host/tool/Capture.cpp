@@ -171,10 +171,10 @@ bool Recorder::Record(double seconds, Dir dir, std::string_view text) {
 
 bool Recorder::Note(Dir dir, std::string_view what) {
     last_ = std::max(last_, Now());
-    std::string s = Format(last_, dir, what);
-    s.pop_back();
-    s.insert(s.find(' ', s.find(' ') + 1), ":");
-    return Comment(s);
+    // "(SECONDS) DIR \n" less its blank and newline, then ": WHAT"
+    std::string s = Format(last_, dir, "");
+    s.resize(s.size() >= 2 ? s.size() - 2 : 0);
+    return Comment(s + ": " + std::string(what));
 }
 
 bool Recorder::Comment(std::string_view text) {
