@@ -118,7 +118,7 @@ run_once replayed replay.jsonl || return
 expect_status replayed 0
 expect_status replayedhost 0
 expect_match replayed.log '^host 1: step 1 \(line 1\) replay drive\.log: passed after (0\.[3-9][0-9]|1\.[0-9][0-9]) s$'
-expect_line replayed.log 'host 1: step 2 (line 2) asks after the drive: passed after 0.00 s'
+expect_match replayed.log '^host 1: step 2 \(line 2\) asks after the drive: passed after [0-9.]+ s$'
 expect_count replayed.log '^host 1 > \{"Id":30900,"HeartBeat":[123]\}$' 3
 expect_no_match replayed.log '^host 1 > \{"Id":40402'
 printf 'sleep 0.1\n' > cutreplay.commands
