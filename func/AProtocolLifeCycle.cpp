@@ -40,13 +40,10 @@ int AProtocolNaviForeGroundResponseCbReg(AProtocolNaviForeGroundResponseCb cb) {
 
 int AProtocolNaviForeGroundResponse(int request) {
     // Any value but 0 asks for the front; the value itself goes on unchanged.
-    using Front = Words<&AProtocolNaviForeGroundResponse>;
-    using Back = Words<&AProtocolNaviForeGroundResponse, 0, true>;
-    static constexpr char kTail[] = " Ok : eStatus(%d)";
-    static constexpr auto kFront = Line<Front>(kTail);
-    static constexpr auto kBack = Line<Back>(kTail);
-    const bool front = request != 0;
-    Deliver(g_cbNaviForceGroundResponse.Load(), front ? Rcv::Of<Front>() : Rcv::Of<Back>(),
-            [&] { Log(1)(front ? kFront.text : kBack.text, request); }, request);
+    // The protocol gives these lines with the name as the argument.
+    const char *name = request != 0 ? Label<&AProtocolNaviForeGroundResponse>::kWords
+                                    : Label<&AProtocolNaviForeGroundResponse, 0, true>::kWords;
+    static constexpr auto kOk = Line<Labelled>(" Ok : eStatus(%d)");
+    Deliver(g_cbNaviForceGroundResponse.Load(), Rcv::Of(name), [&] { Log(1)(kOk.text, name, request); }, request);
     return 1;
 }

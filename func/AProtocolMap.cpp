@@ -47,15 +47,12 @@ void AProtocolMapScaleStatusRcvCbReg(AProtocolMapScaleStatusRcvCb cb) { Register
 void AProtocolCurCityNameRcvCbReg(AProtocolCurCityNameRcvCb cb) { Register(g_cbCurCityNameRcv, cb); }
 
 int AProtocolZoomMapResponse(bool zoom, bool ret, bool scale) {
-    using In = Words<&AProtocolZoomMapResponse>;
-    using Out = Words<&AProtocolZoomMapResponse, 0, true>;
-    static constexpr char kTail[] = " Ok : Zoom(%d),Ret(%d),Scale(%d)";
-    static constexpr auto kIn = Line<In>(kTail);
-    static constexpr auto kOut = Line<Out>(kTail);
-    Deliver(g_cbZoomMapRcv.Load(), zoom ? Rcv::Of<In>() : Rcv::Of<Out>(),
+    // The protocol gives these lines with the label as the argument.
+    const char *label = zoom ? Label<&AProtocolZoomMapResponse>::kWords : Label<&AProtocolZoomMapResponse, 0, true>::kWords;
+    static constexpr auto kOk = Line<Labelled>(" Ok : Zoom(%d),Ret(%d),Scale(%d)");
+    Deliver(g_cbZoomMapRcv.Load(), Rcv::Of(label),
             [&] {
-                Log(1)(zoom ? kIn.text : kOut.text, static_cast<int>(zoom), static_cast<int>(ret),
-                       static_cast<int>(scale));
+                Log(1)(kOk.text, label, static_cast<int>(zoom), static_cast<int>(ret), static_cast<int>(scale));
             },
             zoom, ret, scale);
     return 1;

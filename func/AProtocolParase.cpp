@@ -46,7 +46,10 @@ bool Decoded(F &&decode, const char *file = __builtin_FILE(), int line = __built
         decode();
         return true;
     } catch (const std::bad_alloc &) {
-        Log(8, file, line)(kMemoryMalloc<Words<H, Nth>>.text);
+        if constexpr (detail::RowOfHandler<H, Nth>().said.how == catalogue::Carried::AsArgument)
+            Log(8, file, line)(kMemoryMalloc<Labelled>.text, Label<H, Nth>::kWords);
+        else
+            Log(8, file, line)(kMemoryMalloc<Words<H, Nth>>.text);
         return false;
     }
 }

@@ -99,29 +99,30 @@ template <class W>
 struct ResultLines {
     static constexpr auto kEmpty = Line<W>(kEmptyTail);
     static constexpr auto kPlace = Line<W>(kPlaceTail);
-    static constexpr const char *kEmptyFormat = kEmpty.text;
-    static constexpr const char *kPlaceFormat = kPlace.text;
 };
 
-struct Formats {
-    const char *empty;
-    const char *place;
-};
+// Logs through `log`, with `label` first where the format takes it.
+template <class... A>
+void Say(const Log &log, const char *format, const char *label, A... a) {
+    if (label != nullptr)
+        log(format, label, a...);
+    else
+        log(format, a...);
+}
+
+// The handler's lines, W's formats (with `label` for the labelled ones): the
+// empty result's through `empty`, else one per place through `place`.
 template <class W>
-constexpr Formats kResult{ResultLines<W>::kEmptyFormat, ResultLines<W>::kPlaceFormat};
-
-// The handler's lines: the empty result's through `empty`, else one per
-// place through `place`.
-void LogResult(const Log &empty, const Log &place, const Formats &f, int ret, const std::vector<tagSTPoiInfo> &list) {
+void LogResult(const Log &empty, const Log &place, const char *label, int ret, const std::vector<tagSTPoiInfo> &list) {
     if (list.empty()) {
-        empty(f.empty, ret);
+        Say(empty, ResultLines<W>::kEmpty.text, label, ret);
         return;
     }
     for (const tagSTPoiInfo &p : list) {
         const PlaceTexts t(p);
-        place(f.place, static_cast<double>(p.f32Lon), static_cast<double>(p.f32Lat),
-              static_cast<double>(p.f32ShowLon), static_cast<double>(p.f32ShowLat), static_cast<int>(p.n32Dis),
-              t.addr.get(), t.name.get(), t.reName.get(), t.tel.get(), t.poiId.get());
+        Say(place, ResultLines<W>::kPlace.text, label, static_cast<double>(p.f32Lon), static_cast<double>(p.f32Lat),
+            static_cast<double>(p.f32ShowLon), static_cast<double>(p.f32ShowLat), static_cast<int>(p.n32Dis),
+            t.addr.get(), t.name.get(), t.reName.get(), t.tel.get(), t.poiId.get());
     }
 }
 
@@ -142,21 +143,21 @@ void ParseSearchResult(json_object *data, std::vector<tagSTPoiInfo> &list) {
 void AProtocolSearchResultRcvCbReg(AProtocolSearchResultRcvCb cb) { Register(g_cbPoiSearchResultRcv, cb); }
 
 void AProtocolSearchResultRcv(int ret, std::vector<tagSTPoiInfo> list, int kind) {
-    using KeyWord = Words<&AProtocolSearchResultRcv, 0>;
-    using Around = Words<&AProtocolSearchResultRcv, 1>;
-    // A kind of the host's own has no words.
-    const Formats &f = kind == 0 ? kResult<KeyWord> : kind == 1 ? kResult<Around> : kResult<NoWords>;
-    Deliver(g_cbPoiSearchResultRcv.Load(),
-            kind == 0 ? Rcv::Of<KeyWord>() : kind == 1 ? Rcv::Of<Around>() : Rcv::Of<NoWords>(),
-            [&] { LogResult(Log(1), Log(4), f, ret, list); }, ret, list);
+    // The protocol gives these lines with the search's label as the argument;
+    // a kind of the host's own has an empty one.
+    const char *label = kind == 0   ? Label<&AProtocolSearchResultRcv, 0>::kWords
+                        : kind == 1 ? Label<&AProtocolSearchResultRcv, 1>::kWords
+                                    : "";
+    Deliver(g_cbPoiSearchResultRcv.Load(), Rcv::Of(label),
+            [&] { LogResult<Labelled>(Log(1), Log(4), label, ret, list); }, ret, list);
 }
 
 void AProtocolRouteSearchResultRcvCbReg(AProtocolRouteSearchResultRcvCb cb) { Register(g_cbRouteSearchResultRcv, cb); }
 
 void AProtocolRouteSearchResultRcv(int ret, int searchType, std::vector<tagSTPoiInfo> list) {
     using W = Words<&AProtocolRouteSearchResultRcv>;
-    Deliver(g_cbRouteSearchResultRcv.Load(), Rcv::Of<W>(), [&] { LogResult(Log(1), Log(4), kResult<W>, ret, list); },
-            ret, searchType, list);
+    Deliver(g_cbRouteSearchResultRcv.Load(), Rcv::Of<W>(),
+            [&] { LogResult<W>(Log(1), Log(4), nullptr, ret, list); }, ret, searchType, list);
 }
 
 void ParseTextResult(json_object *array, std::vector<tagSTGBtnTips> &list) {

@@ -114,9 +114,14 @@ enum class Registration : unsigned char { Plain, RefusesNull };
 
 // The words of a handler's log lines; a second set where the handler picks
 // one by a value (ZoomIn or ZoomOut). Empty for the handlers that log nothing.
+// Most lines carry their words in the format itself; where a value picks the
+// words the protocol gives the lines as "Vela Rcv %s ..." with the words as
+// the argument (Carried::AsArgument).
+enum class Carried : unsigned char { InFormat, AsArgument };
 struct Said {
     const char *words = nullptr;
     const char *other = nullptr;
+    Carried how = Carried::InFormat;
 };
 
 // A row as the tool and the tests read it, the same for every message.
@@ -175,7 +180,7 @@ inline constexpr auto kRows = std::make_tuple(
         Said{"CppInfo"}, nullptr, "ret info"),
     MakeRow(30301, Decoder::Map, "AProtocolZoomMapResponse", &AProtocolZoomMapResponse,
         "AProtocolZoomMapRcvCbReg", &AProtocolZoomMapRcvCbReg, Registration::RefusesNull,
-        Said{"ZoomIn", "ZoomOut"}, nullptr, "zoom ret scale"),
+        Said{"ZoomIn", "ZoomOut", Carried::AsArgument}, nullptr, "zoom ret scale"),
     MakeRow(30303, Decoder::Map, "AProtocolOverViewSwitchRcv", &AProtocolOverViewSwitchRcv,
         "AProtocolOverViewSwitchRcvCbReg", &AProtocolOverViewSwitchRcvCbReg, Registration::Plain,
         Said{"OverView"}, nullptr, "ret"),
@@ -235,10 +240,10 @@ inline constexpr auto kRows = std::make_tuple(
         Said{"RoutePreferSe"}, nullptr, "ret err"),
     MakeRow(30500, Decoder::Dispatcher, "AProtocolSearchResultRcv", &AProtocolSearchResultRcv,
         "AProtocolSearchResultRcvCbReg", &AProtocolSearchResultRcvCbReg, Registration::Plain,
-        Said{"KeyWordSearch"}, nullptr, "ret list"),
+        Said{"KeyWordSearch", nullptr, Carried::AsArgument}, nullptr, "ret list"),
     MakeRow(30501, Decoder::Dispatcher, "AProtocolSearchResultRcv", &AProtocolSearchResultRcv,
         "AProtocolSearchResultRcvCbReg", &AProtocolSearchResultRcvCbReg, Registration::Plain,
-        Said{"ARoundSearch"}, nullptr, "ret list"),
+        Said{"ARoundSearch", nullptr, Carried::AsArgument}, nullptr, "ret list"),
     MakeRow(30502, Decoder::Dispatcher, "AProtocolRouteSearchResultRcv", &AProtocolRouteSearchResultRcv,
         "AProtocolRouteSearchResultRcvCbReg", &AProtocolRouteSearchResultRcvCbReg, Registration::Plain,
         Said{"RouteSearch"}, nullptr, "ret searchType list"),
@@ -262,7 +267,7 @@ inline constexpr auto kRows = std::make_tuple(
         Said{"NaviForeBackSwith"}, nullptr, "status ret"),
     MakeRow(30701, Decoder::Dispatcher, "AProtocolNaviForeGroundResponse", &AProtocolNaviForeGroundResponse,
         "AProtocolNaviForeGroundResponseCbReg", &AProtocolNaviForeGroundResponseCbReg, Registration::RefusesNull,
-        Said{"NaviFront", "NaviBack"}, "ForeGroundReq", "request"),
+        Said{"NaviFront", "NaviBack", Carried::AsArgument}, "ForeGroundReq", "request"),
     MakeRow(30702, Decoder::Dispatcher, "AProtocolNetworkSetResponse", &AProtocolNetworkSetResponse,
         "AProtocolNetworkSetResponseCbReg", &AProtocolNetworkSetResponseCbReg, Registration::Plain,
         Said{"Open NetWork Setting"}, "WifiOpenReq", "open"),

@@ -14,6 +14,10 @@
 //
 //   using W = Words<&AProtocolGoHomeRcv>;
 //   static constexpr auto kOk = Line<W>(" Ok : (%d)");  // "Vela Rcv GoHome Ok : (%d)"
+//
+// The few handlers whose words a value picks (ZoomIn or ZoomOut) have their
+// lines given as "Vela Rcv %s ..." with the words as the argument:
+// Line<Labelled>(...) is that format, Label<...>::kWords the argument.
 #ifndef APROTOCOL_RECEIVE_H
 #define APROTOCOL_RECEIVE_H
 
@@ -95,18 +99,31 @@ constexpr const catalogue::Inbound &RowOfHandler() {
 
 }  // namespace detail
 
-// The words of handler H's row (the Nth row of a handler that serves
-// several); Other picks the row's second words.
-template <auto H, std::size_t Nth = 0, bool Other = false>
-struct Words {
-    static constexpr const char *kWords =
-        Other ? detail::RowOfHandler<H, Nth>().said.other : detail::RowOfHandler<H, Nth>().said.words;
+namespace detail {
+
+template <auto H, std::size_t Nth, bool Other, catalogue::Carried How>
+struct RowWords {
+    static constexpr const catalogue::Said kSaid = RowOfHandler<H, Nth>().said;
+    static constexpr const char *kWords = Other ? kSaid.other : kSaid.words;
     static_assert(kWords != nullptr, "the row gives this handler no words");
+    static_assert(kSaid.how == How, "the row carries these words otherwise");
 };
 
-// For a line whose words are empty (a search of a kind the host made up).
-struct NoWords {
-    static constexpr const char *kWords = "";
+}  // namespace detail
+
+// The words of handler H's row (the Nth row of a handler that serves
+// several), written into its formats; Other picks the row's second words.
+template <auto H, std::size_t Nth = 0, bool Other = false>
+struct Words : detail::RowWords<H, Nth, Other, catalogue::Carried::InFormat> {};
+
+// The same for a row whose words go to "Vela Rcv %s ..." formats as the
+// argument, as the protocol gives those lines.
+template <auto H, std::size_t Nth = 0, bool Other = false>
+struct Label : detail::RowWords<H, Nth, Other, catalogue::Carried::AsArgument> {};
+
+// The words of the "Vela Rcv %s ..." formats.
+struct Labelled {
+    static constexpr const char *kWords = "%s";
 };
 
 inline constexpr char kRcvHead[] = "Vela Rcv ";
@@ -150,19 +167,29 @@ class Rcv {
 public:
     template <class W>
     static Rcv Of(const char *file = __builtin_FILE(), int line = __builtin_LINE()) {
-        return Rcv(kUnregistered<W>.text, file, line);
+        return Rcv(kUnregistered<W>.text, nullptr, file, line);
+    }
+    // "Vela Rcv %s Failed : Callback Unregister" with `label`.
+    static Rcv Of(const char *label, const char *file = __builtin_FILE(), int line = __builtin_LINE()) {
+        return Rcv(kUnregistered<Labelled>.text, label, file, line);
     }
     static Rcv Silent(const char *file = __builtin_FILE(), int line = __builtin_LINE()) {
-        return Rcv(nullptr, file, line);
+        return Rcv(nullptr, nullptr, file, line);
     }
 
     void Unregistered() const {
-        if (format_) Log(8, file_, line_)(format_);
+        if (format_ == nullptr) return;
+        if (label_ != nullptr)
+            Log(8, file_, line_)(format_, label_);
+        else
+            Log(8, file_, line_)(format_);
     }
 
 private:
-    Rcv(const char *format, const char *file, int line) : format_(format), file_(file), line_(line) {}
+    Rcv(const char *format, const char *label, const char *file, int line)
+        : format_(format), label_(label), file_(file), line_(line) {}
     const char *format_;
+    const char *label_;
     const char *file_;
     int line_;
 };

@@ -1,5 +1,7 @@
 #include "Support.h"
 
+#include "common/Catalogue.h"
+
 #include <cstring>
 
 Built TakeBuilt(char *p) {
@@ -14,10 +16,32 @@ Built TakeBuilt(char *p) {
     return b;
 }
 
+namespace {
+
+// Whether `text` begins with the words of a row whose lines carry them as the
+// argument (or with the empty words of a search kind the host made up).
+bool LabelledByARow(const std::string &text) {
+    auto begins = [&](const char *words) {
+        return words != nullptr && text.rfind(std::string("Vela Rcv ") + words + " ", 0) == 0;
+    };
+    if (begins("")) return true;
+    for (const aprot::catalogue::Inbound &row : aprot::catalogue::kInbound)
+        if (row.said.how == aprot::catalogue::Carried::AsArgument && (begins(row.said.words) || begins(row.said.other)))
+            return true;
+    return false;
+}
+
+}  // namespace
+
 void ExpectLiteralFormats(const std::vector<aphost::LogRecord> &records) {
     for (const aphost::LogRecord &r : records) {
         EXPECT_FALSE(r.format.empty()) << "no format kept for: " << r.text;
-        EXPECT_EQ(r.format.find("Vela Rcv %"), std::string::npos) << "words passed as an argument: " << r.format;
+        const bool labelled = r.format.rfind("Vela Rcv %s ", 0) == 0;
+        if (labelled) {
+            EXPECT_TRUE(LabelledByARow(r.text)) << "words passed as an argument: " << r.format;
+        }
+        EXPECT_EQ(r.format.find("Vela Rcv %", labelled ? 1 : 0), std::string::npos)
+            << "words passed as an argument: " << r.format;
         const std::string head = r.format.substr(0, r.format.find('%'));
         EXPECT_EQ(r.text.compare(0, head.size(), head), 0) << "format " << r.format << " for the line " << r.text;
     }

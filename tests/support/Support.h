@@ -88,7 +88,8 @@ private:
 };
 
 // Fails the test for a line whose handler's words reached the log as an
-// argument instead of in the format ("Vela Rcv %s ..."), or whose format does
+// argument instead of in the format ("Vela Rcv %s ..."), unless the
+// catalogue row says the protocol gives its lines so, or whose format does
 // not begin the text it made.
 void ExpectLiteralFormats(const std::vector<aphost::LogRecord> &records);
 

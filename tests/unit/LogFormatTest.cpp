@@ -53,12 +53,15 @@ TEST_F(LogFormats, EveryFailureLineIsItsRowsWordsInTheFormat) {
             continue;
         }
         ASSERT_EQ(log.records.size(), 1u) << row.handler;
-        const std::string &f = log.records[0].format;
+        const std::string &f = log.records[0].format, &text = log.records[0].text;
         const std::string tail = " Failed : Callback Unregister";
-        const bool first = f == Words(row.said.words) + tail;
-        const bool other = row.said.other && f == Words(row.said.other) + tail;
-        EXPECT_TRUE(first || other) << row.handler << ": " << f;
-        EXPECT_EQ(log.records[0].text, f) << "a failure line has no arguments";
+        const bool first = text == Words(row.said.words) + tail;
+        const bool other = row.said.other && text == Words(row.said.other) + tail;
+        EXPECT_TRUE(first || other) << row.handler << ": " << text;
+        if (row.said.how == cat::Carried::AsArgument)
+            EXPECT_EQ(f, "Vela Rcv %s" + tail) << row.handler << ": the protocol's line takes the words as the argument";
+        else
+            EXPECT_EQ(f, text) << row.handler << ": the words are in the format";
     }
 }
 
@@ -69,12 +72,14 @@ TEST_F(LogFormats, EveryOkLineBeginsWithItsRowsWords) {
         log.Clear();
         AProtocolParase(MessageOf(row).c_str());
         ASSERT_FALSE(log.records.empty()) << row.handler;
+        const bool labelled = row.said.how == cat::Carried::AsArgument;
         for (const aphost::LogRecord &r : log.records) {
             // The satellites' entry lines carry no words.
             if (r.format.rfind("Vela Rcv ", 0) != 0) continue;
-            const bool first = r.format.rfind(Words(row.said.words) + " ", 0) == 0;
-            const bool other = row.said.other && r.format.rfind(Words(row.said.other) + " ", 0) == 0;
-            EXPECT_TRUE(first || other) << row.handler << ": " << r.format;
+            const bool first = r.text.rfind(Words(row.said.words) + " ", 0) == 0;
+            const bool other = row.said.other && r.text.rfind(Words(row.said.other) + " ", 0) == 0;
+            EXPECT_TRUE(first || other) << row.handler << ": " << r.text;
+            EXPECT_EQ(r.format.rfind("Vela Rcv %s ", 0) == 0, labelled) << row.handler << ": " << r.format;
         }
     }
 }
@@ -83,36 +88,42 @@ TEST_F(LogFormats, EveryOkLineBeginsWithItsRowsWords) {
 TEST_F(LogFormats, LinesPickedByAValueHaveFormatsOfTheirOwn) {
     std::apply([](const auto &...row) { (Install(row.reg), ...); }, cat::kRows);
     const char *place = R"([{"PoiName":"p","Lon":1,"Lat":2}])";
+    const char *placeTail =
+        " Ok : Lon(%f),Lat(%f),ShowLon(%f),ShowLat(%f),Dis(%d),Addr(%s),Name(%s),Rename(%s),Tel(%s),PoiId(%s)";
     const struct {
         std::string text;
-        const char *format;
+        std::string format;
+        const char *begins;  // the line's text
     } cases[] = {
-        {R"({"Id":30301,"Zoom":1})", "Vela Rcv ZoomIn Ok : Zoom(%d),Ret(%d),Scale(%d)"},
-        {R"({"Id":30301,"Zoom":0})", "Vela Rcv ZoomOut Ok : Zoom(%d),Ret(%d),Scale(%d)"},
-        {R"({"Id":30701,"ForeGroundReq":1})", "Vela Rcv NaviFront Ok : eStatus(%d)"},
-        {R"({"Id":30701,"ForeGroundReq":0})", "Vela Rcv NaviBack Ok : eStatus(%d)"},
-        {R"({"Id":30500,"Ret":3})", "Vela Rcv KeyWordSearch Ok : Error(%d)"},
-        {R"({"Id":30501,"Ret":3})", "Vela Rcv ARoundSearch Ok : Error(%d)"},
-        {std::string(R"({"Id":30501,"Data":)") + place + "}",
-         "Vela Rcv ARoundSearch Ok : Lon(%f),Lat(%f),ShowLon(%f),ShowLat(%f),Dis(%d),Addr(%s),Name(%s),Rename(%s),"
-         "Tel(%s),PoiId(%s)"},
-        {std::string(R"({"Id":30502,"Data":)") + place + "}",
-         "Vela Rcv RouteSearch Ok : Lon(%f),Lat(%f),ShowLon(%f),ShowLat(%f),Dis(%d),Addr(%s),Name(%s),Rename(%s),"
-         "Tel(%s),PoiId(%s)"},
-        {R"({"Id":30400,"Ret":7})", "Vela Rcv SetDest Failed : ErrCode(%d)"},
-        {R"({"Id":30600,"Ret":1})", "Vela Rcv Nema Ok : (%d)"},
+        // The lines whose words a value picks take them as the argument.
+        {R"({"Id":30301,"Zoom":1})", "Vela Rcv %s Ok : Zoom(%d),Ret(%d),Scale(%d)", "Vela Rcv ZoomIn Ok : Zoom(1)"},
+        {R"({"Id":30301,"Zoom":0})", "Vela Rcv %s Ok : Zoom(%d),Ret(%d),Scale(%d)", "Vela Rcv ZoomOut Ok : Zoom(0)"},
+        {R"({"Id":30701,"ForeGroundReq":1})", "Vela Rcv %s Ok : eStatus(%d)", "Vela Rcv NaviFront Ok : eStatus(1)"},
+        {R"({"Id":30701,"ForeGroundReq":0})", "Vela Rcv %s Ok : eStatus(%d)", "Vela Rcv NaviBack Ok : eStatus(0)"},
+        {R"({"Id":30500,"Ret":3})", "Vela Rcv %s Ok : Error(%d)", "Vela Rcv KeyWordSearch Ok : Error(3)"},
+        {R"({"Id":30501,"Ret":3})", "Vela Rcv %s Ok : Error(%d)", "Vela Rcv ARoundSearch Ok : Error(3)"},
+        {std::string(R"({"Id":30501,"Data":)") + place + "}", std::string("Vela Rcv %s") + placeTail,
+         "Vela Rcv ARoundSearch Ok : Lon(1."},
+        // The others carry their words in the format.
+        {std::string(R"({"Id":30502,"Data":)") + place + "}", std::string("Vela Rcv RouteSearch") + placeTail,
+         "Vela Rcv RouteSearch Ok : Lon(1."},
+        {R"({"Id":30502,"Ret":2})", "Vela Rcv RouteSearch Ok : Error(%d)", "Vela Rcv RouteSearch Ok : Error(2)"},
+        {R"({"Id":30400,"Ret":7})", "Vela Rcv SetDest Failed : ErrCode(%d)", "Vela Rcv SetDest Failed : ErrCode(7)"},
+        {R"({"Id":30600,"Ret":1})", "Vela Rcv Nema Ok : (%d)", "Vela Rcv Nema Ok : (1)"},
     };
     for (const auto &c : cases) {
         log.Clear();
         AProtocolParase(c.text.c_str());
         ASSERT_EQ(log.records.size(), 1u) << c.text;
         EXPECT_EQ(log.records[0].format, c.format) << c.text;
+        EXPECT_EQ(log.records[0].text.rfind(c.begins, 0), 0u) << log.records[0].text;
     }
-    // A search kind the host made up has no words of its own.
+    // A search kind the host made up has an empty label.
     log.Clear();
     AProtocolSearchResultRcv(4, {}, 2);
     ASSERT_EQ(log.records.size(), 1u);
-    EXPECT_EQ(log.records[0].format, "Vela Rcv  Ok : Error(%d)");
+    EXPECT_EQ(log.records[0].format, "Vela Rcv %s Ok : Error(%d)");
+    EXPECT_EQ(log.records[0].text, "Vela Rcv  Ok : Error(4)");
 }
 
 TEST_F(LogFormats, NullRecordLinesNameTheirWords) {
