@@ -5,7 +5,8 @@
 # nothing of what it names), sends and a sleep cut short by a host that
 # leaves mid-script, and a run that no host comes to. Each verdict is the
 # exit status of `simulate --once`, one line per step on standard error,
-# and a JUnit report read by a real XML parser.
+# and a JUnit report read by a real XML parser, hostile names and texts
+# included.
 cat > checks.jsonl <<'SCENARIO'
 {"on": "GoHomeReq", "send": {"Id": 30402, "Ret": 0}}
 {"send": {"Id": 30409, "TurnId": 3}, "name": "guidance starts"}
@@ -148,6 +149,21 @@ printf 'sleep 0.3\n' > sleepy.commands
 run_once sleepy checks.jsonl --linger 0 || return
 expect_status sleepy 1
 junit_check sleepy.xml 1 1 'line 1: a long quiet|failed|cut short: the host left (disconnected)'
+
+# Names and messages with markup, a control byte and bytes that are not
+# UTF-8 still make a report an XML parser reads: markup as entities, the
+# rest as a visible \xNN.
+printf '%s\n' '{"expect_none": "GoHomeReq", "within": 3, "name": "<a> & \"b\" '"'"'c'"'"' \u0001 é"}' > markup.jsonl
+printf 'send {"Id":40402,"IsGuide":"\x01\xff<&>"}\nsleep 3\n' > markup.commands
+run_once markup markup.jsonl || return
+expect_status markup 1
+python3 - markup.xml <<'PY' || fail "markup.xml: not the report expected"
+import sys, xml.etree.ElementTree as ET
+case = ET.parse(sys.argv[1]).getroot().find("testsuite").find("testcase")
+assert case.get("name") == """line 1: <a> & "b" 'c' \\x01 é""", case.get("name")
+message = case.find("failure").get("message")
+assert message.endswith('{"Id":40402,"IsGuide":"\\u0001\\xff<&>"}'), message
+PY
 
 # Ctrl-C while a host is served: status 130, and the report still says
 # which step was cut short.
