@@ -190,8 +190,8 @@ int AProtocolTBTNotify(const tagSTGuideInfo *info) {
                        const tagSTGuideInfo &r = *info;
                        // The unsigned fields print as %d: their int pattern.
                        auto d = [](uint32_t v) { return static_cast<int>(v); };
-                       Log(2)(kOk.text, d(r.uType), r.szCurRoadName.c_str(), r.szNextRoadName.c_str(), d(r.u32SapaDistance),
-                              d(r.u32SapaType), d(r.u32CameraDstance), d(r.u32CameraType), d(r.u32CameraSpeed),
+                       Log(2)(kOk.text, d(r.uType), r.szCurRoadName.c_str(), r.szNextRoadName.c_str(),
+                              d(r.u32SapaDistance), d(r.u32SapaType), d(r.u32CameraDstance), d(r.u32CameraType), d(r.u32CameraSpeed),
                               d(r.u32CameraIndex), d(r.u32TurnId), d(r.u32TotalRemainDis), d(r.u32TotalArrivalTime),
                               d(r.u32SegmentRemainDis), d(r.u32SegmentArrivalTime), d(r.u32CarDirection),
                               d(r.u32LimitedSpeed), d(r.u32SegmentNum), d(r.u32CurPointNum), d(r.u32Roung_About_Num),
@@ -210,7 +210,8 @@ int AProtocolGuidRemainResult(int flag, const tagSTGuideInfo *info) {
     if (RefuseNullRecord(info, cb != nullptr, kInfoIsNull<W>.text)) return 0;
     return Deliver(cb, Rcv::Of<W>(),
                    [&] {
-                       Log(1)(kOk.text, static_cast<int>(info->u32TotalRemainDis), static_cast<int>(info->u32TotalArrivalTime));
+                       Log(1)(kOk.text, static_cast<int>(info->u32TotalRemainDis),
+                              static_cast<int>(info->u32TotalArrivalTime));
                    },
                    flag, info)
                ? 1

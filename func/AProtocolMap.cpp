@@ -48,7 +48,9 @@ void AProtocolCurCityNameRcvCbReg(AProtocolCurCityNameRcvCb cb) { Register(g_cbC
 
 int AProtocolZoomMapResponse(bool zoom, bool ret, bool scale) {
     // The protocol gives these lines with the label as the argument.
-    const char *label = zoom ? Label<&AProtocolZoomMapResponse>::kWords : Label<&AProtocolZoomMapResponse, 0, true>::kWords;
+    using In = Label<&AProtocolZoomMapResponse>;
+    using Out = Label<&AProtocolZoomMapResponse, 0, true>;
+    const char *label = zoom ? In::kWords : Out::kWords;
     static constexpr auto kOk = Line<Labelled>(" Ok : Zoom(%d),Ret(%d),Scale(%d)");
     Deliver(g_cbZoomMapRcv.Load(), Rcv::Of(label),
             [&] {

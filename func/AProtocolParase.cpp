@@ -377,7 +377,8 @@ template <>
 void Decode<30502>(json_object *root) {
     static constexpr Keys kKeys{"Ret", "SearchType", "Data"};
     const auto m = Scan(root, kKeys);
-    Decoded<&AProtocolRouteSearchResultRcv>([&] { AProtocolRouteSearchResultRcv(Int(m[0], 0), Int(m[1], 99), Places(m[2])); });
+    Decoded<&AProtocolRouteSearchResultRcv>(
+        [&] { AProtocolRouteSearchResultRcv(Int(m[0], 0), Int(m[1], 99), Places(m[2])); });
 }
 
 // 30300: "Ret" and the record in one pass over the members.

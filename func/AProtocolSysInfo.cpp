@@ -87,7 +87,9 @@ void AProtocolAutoVersionRcvReg(AProtocolAutoVersionRcvCb cb) { Register(g_cbAut
 
 void AProtocolUUIDReqResponse(void) { Deliver(g_cbUuidReqResponse.Load(), Rcv::Silent(), NoLog); }
 
-int AProtocolUDiskInfoReqResponse(void) { return Deliver(g_cbUDiskInfoReqResponse.Load(), Rcv::Silent(), NoLog) ? 0 : 2; }
+int AProtocolUDiskInfoReqResponse(void) {
+    return Deliver(g_cbUDiskInfoReqResponse.Load(), Rcv::Silent(), NoLog) ? 0 : 2;
+}
 
 void AProtocolSysTimeRcvResponse(void) {
     using W = Words<&AProtocolSysTimeRcvResponse>;

@@ -1,7 +1,9 @@
 // The catalogue of every message: identifier, direction, the function that
 // builds or receives it, and for outbound templates the template and block
-// size. Builders format from these rows; the tool's list and the tests read
-// the same rows.
+// size; for inbound messages also the decoder, the registration, the log
+// words and the required member. Builders format from these rows, the
+// dispatcher routes by them; the tool, the fuzzers, the benchmarks and the
+// tests read the same rows.
 #ifndef APROTOCOL_CATALOGUE_H
 #define APROTOCOL_CATALOGUE_H
 
