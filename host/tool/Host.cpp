@@ -123,7 +123,7 @@ const std::vector<CommandHelp> &Commands() {
         {"send TEXT", {"send the rest of the line as it is"}},
         {"wait ID [SECONDS]",
          {"read no further command until a message ID has come since the",
-          "last wait (or since connecting); at most SECONDS (default 5)"}},
+          "last wait or expect (or connecting); at most SECONDS (default 5)"}},
         {"expect ID [KEY=VALUE ...] [SECONDS]",
          {"as wait, until a delivery of ID has these values, named as decode",
           "prints them (ret=0, version.szSoftVer=NV3.8, list.0.szName=...)"}},
