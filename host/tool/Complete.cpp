@@ -7,10 +7,12 @@
 //   option   COMMAND  NAMES  TYPE  DESCRIPTION   (COMMAND empty: the tool's own;
 //                                                 NAMES -q,--quiet; TYPE empty: a flag)
 //   argument COMMAND  NAME  TYPE
-//   builder  ID  NAME
+//   builder  ID  NAME     (an outbound row)
+//   handler  ID  NAME     (an inbound row; ID 0 for one without an identifier)
 //
 // TYPE is the value's name as --help shows it (FILE, ADDRESS, INT,
-// TEXT:{a,b}); the completions complete a FILE with a file name.
+// TEXT:{a,b}); the completions complete a FILE with a file name, IDS (a
+// list of identifiers) with identifiers, NAME with handler and builder names.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -54,6 +56,8 @@ int RunCompletionWords(const CLI::App &app) {
     }
     for (const aprot::catalogue::Outbound &m : aprot::catalogue::kOutbound)
         std::printf("builder\t%d\t%s\n", m.id, m.builder);
+    for (const aprot::catalogue::Inbound &r : aprot::catalogue::kInbound)
+        std::printf("handler\t%d\t%s\n", r.id, r.handler);
     return std::fflush(stdout) == 0 ? 0 : kInput;
 }
 

@@ -73,12 +73,13 @@ int main(int argc, char **argv) {
         ->check(CLI::Range(std::size_t{16}, std::size_t{64} * 1024 * 1024));
     dec->add_option("--id", decode.ids,
                     "Only these identifiers: a list of identifiers and ranges, 30409,30600-30699 (default: all).")
-        ->type_name("LIST");
+        ->type_name("IDS");
     dec->add_option("--dir", decode.dir, "Only the texts of one direction: in (received) or out (sent) (default: both).")
         ->type_name("TEXT:{in,out}");
     dec->add_option("--handler", decode.handlers,
                     "Only the deliveries of this handler, or the texts of this builder (repeatable; with or without "
                     "the AProtocol prefix; default: all).")
+        ->type_name("NAME")
         ->allow_extra_args(false)
         ->type_name("NAME");
 
@@ -193,7 +194,8 @@ int main(int argc, char **argv) {
         ->check(CLI::Range(0.0, 86400.0));
     hostc->add_option("--id", host.ids,
                       "Show only these identifiers, received or sent: identifiers and ranges, 30409,30600-30699 "
-                      "(default: all).");
+                      "(default: all).")
+        ->type_name("IDS");
     hostc->add_option("--dir", host.dir,
                       "Show only one direction: in (the deliveries of what is received) or out (what is sent) "
                       "(default: both).")
@@ -211,7 +213,8 @@ int main(int argc, char **argv) {
         ->check(CLI::Range(std::size_t{1}, std::size_t{1024} * 1024 * 1024));
     hostc->add_option("--hide", host.hide,
                       "Count the deliveries of these identifiers instead of printing them, so that a streamed drive "
-                      "does not flood the screen: identifiers and ranges, 30409,30600-30699 (default: none).");
+                      "does not flood the screen: identifiers and ranges, 30409,30600-30699 (default: none).")
+        ->type_name("IDS");
     hostc->footer(
         "Commands, one per line: build NAME [ARGS ...] (as aprotocol build; quote JSON as in a shell),\n"
         "send TEXT (as it is), wait ID [SECONDS] (until a message ID has come since the last wait; at\n"

@@ -109,6 +109,10 @@ aprotocol --color=ne|aprotocol --color=never
 aprotocol --color never dec|aprotocol --color never decode
 aprotocol report --dygraphs /usr/sha|aprotocol report --dygraphs /usr/share/
 aprotocol report -o cap|aprotocol report -o capture.jsonl
+aprotocol decode --id 3040|list: 30400 30402 30409
+aprotocol decode --id 30409,3060|list: 30600 30603 30606
+aprotocol host --hide 4041|list: 40410 40413
+aprotocol decode --handler HeartB|aprotocol decode --handler HeartBeatRcv
 CASES
 [ $fail = 0 ] && echo "$shell: $n completions as typed"
 exit $fail

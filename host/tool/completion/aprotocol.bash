@@ -4,8 +4,10 @@
 # (`aprotocol completion-words`), so a new command, option or message needs
 # nothing here. An option's value is completed by the type --help names for
 # it: FILE a file, DIR a directory, ADDRESS a socket path (or unix:, tcp:),
-# TEXT:{a,b,...} one of the choices; NAME after build is a builder's name
-# (with or without the AProtocol prefix) or an outbound identifier.
+# IDS identifiers (after the commas of a list too), NAME a handler's or
+# builder's name, TEXT:{a,b,...} one of the choices. The NAME after build is
+# a builder's name (with or without the AProtocol prefix) or an outbound
+# identifier.
 
 # The type of option $2 of command $1 ("" for a flag; no line: unknown).
 _aprotocol_type() {
@@ -27,6 +29,17 @@ _aprotocol_value() {  # TYPE
             _filedir
             [[ $cur == *[:/]* ]] || COMPREPLY+=($(compgen -W 'unix: tcp:' -- "$cur"))
             [[ ${#COMPREPLY[@]} == 1 && ${COMPREPLY[0]} == *: ]] && compopt -o nospace
+            ;;
+        IDS*)
+            # The last entry of a comma-separated list.
+            local before=""
+            [[ $cur == *,* ]] && before=${cur%,*},
+            COMPREPLY=($(compgen -P "$before" -W "$(awk -F'\t' '($1 == "builder" || $1 == "handler") && $2 != 0 && !seen[$2]++ { print $2 }' \
+                <<< "$_aprotocol_words")" -- "${cur##*,}"))
+            ;;
+        NAME*)
+            COMPREPLY=($(compgen -W "$(awk -F'\t' '$1 == "builder" || $1 == "handler" {
+                n = $3; sub(/^AProtocol/, "", n); if (!seen[n]++) print $3 "\n" n }' <<< "$_aprotocol_words")" -- "$cur"))
             ;;
         *'{'*'}'*)
             local choices=${1#*\{}
