@@ -75,6 +75,7 @@ void Decode<30000>(json_object *) { AProtocolUUIDReqResponse(); }
 template <>
 void Decode<30101>(json_object *) { AProtocolSysTimeRcvResponse(); }
 
+// 30100: the GPS time.
 template <>
 void Decode<30100>(json_object *root) {
     static constexpr Keys kKeys{"GpsValid", "Year", "Month", "Day", "Hour", "Minute", "Second"};
@@ -90,6 +91,7 @@ void Decode<30100>(json_object *root) {
     AProtocolGPSTimeRcv(Flag(m[0], 0), &t);
 }
 
+// 30702: the network setting request.
 template <>
 void Decode<30702>(json_object *root) {
     if (json_object *open = Required<30702>(root)) AProtocolNetworkSetResponse(Flag(open, 0));
@@ -103,6 +105,7 @@ void VersionText(tagSTAutoVersion &v, json_object *member) {
     if (s != nullptr && *s != '\0') ZtStrlcpy(v.*M, s, sizeof(v.*M));
 }
 
+// 31002: the version texts.
 template <>
 void Decode<31002>(json_object *root) {
     static constexpr Fields<tagSTAutoVersion, 3> kVersion{{
@@ -119,6 +122,7 @@ void Decode<31002>(json_object *root) {
 
 // ---- positioning, 30600-30699 ----------------------------------------------
 
+// 30600: NMEA data (the text only with a result of 0).
 template <>
 void Decode<30600>(json_object *root) {
     static constexpr Keys kKeys{"Ret", "NmeaData"};
@@ -128,6 +132,7 @@ void Decode<30600>(json_object *root) {
     AProtocolNemaRcv(ret, ret == 0 ? Text(m[1], nullptr) : nullptr);
 }
 
+// 30603: the satellite report.
 template <>
 void Decode<30603>(json_object *root) {
     static constexpr Keys kKeys{"Ret", "38dbCnt", "40dbCnt", "Data"};
@@ -158,6 +163,7 @@ void Decode<30603>(json_object *root) {
     AProtocolSatlliteInfoRcv(0, &info);
 }
 
+// 30604: dead reckoning.
 template <>
 void Decode<30604>(json_object *root) {
     static constexpr Keys kKeys{"Ret",      "GroyRoll",  "GroyPitch",   "GroyYaw",      "AcceRoll",
@@ -181,12 +187,14 @@ void Decode<30604>(json_object *root) {
     AProtocolDrInfoRcv(0, &dr);
 }
 
+// 30605: the GPS valid time.
 template <>
 void Decode<30605>(json_object *root) {
     static constexpr Keys kKeys{"Time"};
     AProtocolGpsValidTimeRcv(Int(Scan(root, kKeys)[0], 0));
 }
 
+// 30606: the speed.
 template <>
 void Decode<30606>(json_object *root) {
     static constexpr Keys kKeys{"Speed"};
@@ -200,21 +208,25 @@ namespace {
 
 // ---- sound and volume (30201-30204) ----
 
+// 30201: a voice prompt.
 template <>
 void Decode<30201>(json_object *root) {
     // Only a prompt that is there is spoken; a number arrives as its text.
     if (json_object *text = Required<30201>(root)) AProtocolNaviTextRcvResponse(json_object_get_string(text));
 }
 
+// 30202: the mute state.
 template <>
 void Decode<30202>(json_object *root) {
     static constexpr Keys kKeys{"MuteState"};
     AProtocolMuteStateRcv(Int(Scan(root, kKeys)[0], -1));
 }
 
+// 30203: the volume query.
 template <>
 void Decode<30203>(json_object *) { AProtocolNaviQuerySysVolum(); }
 
+// 30204: the volume levels.
 template <>
 void Decode<30204>(json_object *root) {
     static constexpr Keys kKeys{"CurLevel", "TotalLevel"};
@@ -224,6 +236,7 @@ void Decode<30204>(json_object *root) {
 
 // ---- foreground, display area, heartbeat, operations (30700-30703, 309xx) ----
 
+// 30700: the foreground switch result.
 template <>
 void Decode<30700>(json_object *root) {
     static constexpr Keys kKeys{"Status", "Ret"};
@@ -231,6 +244,7 @@ void Decode<30700>(json_object *root) {
     AProtocolNaviForeGroundStatusRcv(Int(m[0], -1), Int(m[1], 0));
 }
 
+// 30701: the foreground request.
 template <>
 void Decode<30701>(json_object *root) {
     if (json_object *v = Required<30701>(root)) AProtocolNaviForeGroundResponse(JsonInt(v));
@@ -244,6 +258,7 @@ const Fields<tagSTGResolution, 4> kResolution{{
     {"height", Field<&tagSTGResolution::n32Height>},
 }};
 
+// 30703: the display area change.
 template <>
 void Decode<30703>(json_object *root) {
     static constexpr Keys kKeys{"Ret"};
@@ -254,11 +269,13 @@ void Decode<30703>(json_object *root) {
     AProtocolResolutionChangeRcv(ret, &r);
 }
 
+// 30900: the heartbeat.
 template <>
 void Decode<30900>(json_object *root) {
     if (json_object *v = Required<30900>(root)) AProtocolHeartBeatRcv(JsonInt(v));
 }
 
+// 30904: a navigation operation.
 template <>
 void Decode<30904>(json_object *root) {
     static constexpr Keys kKeys{"OpeType", "Ret"};
@@ -268,9 +285,11 @@ void Decode<30904>(json_object *root) {
 
 // ---- accounts (30704-30709) ----
 
+// 30704: the account query.
 template <>
 void Decode<30704>(json_object *) { AProtocolNaviQueryAccountRcv(); }
 
+// 30705: the unregistration result.
 template <>
 void Decode<30705>(json_object *root) {
     static constexpr Keys kKeys{"Ret"};
@@ -291,6 +310,7 @@ struct ImageRelease {
     }
 };
 
+// 30706: the account information.
 template <>
 void Decode<30706>(json_object *root) {
     enum { kAutoAccount, kName, kImage, kImageSize, kBindSuccess, kTrigger };
@@ -312,6 +332,7 @@ void Decode<30706>(json_object *root) {
     AProtocolAccountInfoRcv(&info);
 }
 
+// 30707: the logout.
 template <>
 void Decode<30707>(json_object *root) {
     static constexpr Keys kKeys{"Ret", "Account"};
@@ -320,6 +341,7 @@ void Decode<30707>(json_object *root) {
     if (Decoded<&AProtocolLogoutRcv>([&] { CopyText(account, m[1]); })) AProtocolLogoutRcv(Int(m[0], 0), account);
 }
 
+// 30708: the unbinding.
 template <>
 void Decode<30708>(json_object *root) {
     static constexpr Keys kKeys{"AutoAccount", "CarAccount"};
@@ -333,6 +355,7 @@ void Decode<30708>(json_object *root) {
         AProtocolUnBindRcv(carAccount, autoAccount);
 }
 
+// 30709: the registration.
 template <>
 void Decode<30709>(json_object *) { AProtocolRegisterRcv(); }
 
@@ -373,6 +396,7 @@ void Decode<30501>(json_object *root) {
     DecodeSearchResult<1>(root);
 }
 
+// 30502: the route search result.
 template <>
 void Decode<30502>(json_object *root) {
     static constexpr Keys kKeys{"Ret", "SearchType", "Data"};
@@ -403,6 +427,7 @@ constexpr Fields<CppMessage, 9> kCpp{{
     {"District", InInfo<&tagSTCppInfo::szDistrict>},
 }};
 
+// 30300: the CPP information.
 template <>
 void Decode<30300>(json_object *root) {
     CppMessage msg;
@@ -410,6 +435,7 @@ void Decode<30300>(json_object *root) {
     AProtocolCppInfoRcv(msg.ret, &msg.info);
 }
 
+// 30301: the zoom answer.
 template <>
 void Decode<30301>(json_object *root) {
     static constexpr Keys kKeys{"Zoom", "Ret", "Scale"};
@@ -417,12 +443,14 @@ void Decode<30301>(json_object *root) {
     AProtocolZoomMapResponse(Flag(m[0], 0), Flag(m[1], 0), Flag(m[2], 0));
 }
 
+// 30303: the overview switch.
 template <>
 void Decode<30303>(json_object *root) {
     static constexpr Keys kKeys{"Ret"};
     AProtocolOverViewSwitchRcv(Int(Scan(root, kKeys)[0], 0));
 }
 
+// 30305: the go-to-map answer.
 template <>
 void Decode<30305>(json_object *root) {
     static constexpr Keys kKeys{"Ret", "FunctionId"};
@@ -430,6 +458,7 @@ void Decode<30305>(json_object *root) {
     AProtocolGoToMapRcv(Int(m[1], -1), Flag(m[0], 0));
 }
 
+// 30306: a function switched on or off.
 template <>
 void Decode<30306>(json_object *root) {
     static constexpr Keys kKeys{"FunctionId", "Ret"};
@@ -437,6 +466,7 @@ void Decode<30306>(json_object *root) {
     AProtocolFuncOnOffResponse(Int(m[0], -1), Int(m[1], 5));
 }
 
+// 30307: the favorites.
 template <>
 void Decode<30307>(json_object *root) {
     static constexpr Keys kKeys{"Ret", "FunctionId", "Data"};
@@ -444,12 +474,14 @@ void Decode<30307>(json_object *root) {
     Decoded<&AProtocolFavoriteRcv>([&] { AProtocolFavoriteRcv(Int(m[0], 0), Int(m[1], -1), Places(m[2])); });
 }
 
+// 30308: the map scale status.
 template <>
 void Decode<30308>(json_object *root) {
     static constexpr Keys kKeys{"ScaleStatus"};
     AProtocolMapScaleStatusRcv(Int(Scan(root, kKeys)[0], -1));
 }
 
+// 30309: the current city name.
 template <>
 void Decode<30309>(json_object *root) {
     static constexpr Keys kKeys{"CurCityName"};
@@ -493,6 +525,7 @@ constexpr Fields<tagSTGPoiDestInfo, 9> kPoiInfo{{
     {"PoiType", Field<&tagSTGPoiDestInfo::PoiType>},
 }};
 
+// 30406: the destination information.
 template <>
 void Decode<30406>(json_object *root) {
     tagSTGPoiDestInfo rec;
@@ -500,18 +533,21 @@ void Decode<30406>(json_object *root) {
     AProtocolPoiInfoRcv(&rec);
 }
 
+// 30411: the home and office setting.
 template <>
 void Decode<30411>(json_object *root) {
     static constexpr Keys kKeys{"Setting"};
     AProtocolHomeCompanySettingRcv(Int(Scan(root, kKeys)[0], -1));
 }
 
+// 30413: the place label.
 template <>
 void Decode<30413>(json_object *root) {
     static constexpr Keys kKeys{"PoiLabel"};
     AProtocolPoiLabelRcv(Int(Scan(root, kKeys)[0], -1));
 }
 
+// 30414: the route preference result.
 template <>
 void Decode<30414>(json_object *root) {
     static constexpr Keys kKeys{"Ret", "Err"};
@@ -521,6 +557,7 @@ void Decode<30414>(json_object *root) {
 
 // ---- guidance information (30404, 30408-30410) -----------------------------
 
+// 30404: the remaining distance and time.
 template <>
 void Decode<30404>(json_object *root) {
     static constexpr Keys kKeys{catalogue::kIn<30404>.required, "RemainTime", "RemainDis"};
@@ -532,6 +569,7 @@ void Decode<30404>(json_object *root) {
     AProtocolGuidRemainResult(Flag(m[0], 0), &rec);
 }
 
+// 30408: the navigation status.
 template <>
 void Decode<30408>(json_object *root) {
     static constexpr Keys kKeys{"NaviInfoMessage", "NaviInfo"};
@@ -571,6 +609,7 @@ constexpr Fields<tagSTGuideInfo, 27> kTbt{{
     {"bArriveStatus", Field<&tagSTGuideInfo::bArriveStatus>},
 }};
 
+// 30409: turn-by-turn guidance.
 template <>
 void Decode<30409>(json_object *root) {
     tagSTGuideInfo rec;
@@ -583,6 +622,7 @@ constexpr Fields<tagSTGLastMileInfo, 3> kLastMile{{
     {"Lat", Field<&tagSTGLastMileInfo::Lat>},
 }};
 
+// 30410: the last mile.
 template <>
 void Decode<30410>(json_object *root) {
     tagSTGLastMileInfo rec;
@@ -613,6 +653,7 @@ constexpr Fields<tagSTGPackPayInfo, 15> kParkPay{{
     {"StayTime", Field<&tagSTGPackPayInfo::un32StayTime>},
 }};
 
+// 30412: the parking payment notice.
 template <>
 void Decode<30412>(json_object *root) {
     tagSTGPackPayInfo rec;
