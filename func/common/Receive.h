@@ -97,10 +97,6 @@ constexpr const catalogue::Inbound &RowOfHandler() {
     return *found;
 }
 
-}  // namespace detail
-
-namespace detail {
-
 template <auto H, std::size_t Nth, bool Other, catalogue::Carried How>
 struct RowWords {
     static constexpr const catalogue::Said kSaid = RowOfHandler<H, Nth>().said;

@@ -1,6 +1,7 @@
 // Every log line reaches VELALogDetail with the format the protocol gives
-// it, the handler's words written into the format, so that a host keying on
-// formats sees one per line.
+// it: the handler's words written into the format, or, for the few lines the
+// protocol gives as "Vela Rcv %s ..." because a value picks the words, as
+// the argument.
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -43,7 +44,7 @@ protected:
     void TearDown() override { slots::EmptyPlain(); }
 };
 
-TEST_F(LogFormats, EveryFailureLineIsItsRowsWordsInTheFormat) {
+TEST_F(LogFormats, EveryFailureLineCarriesItsRowsWordsAsTheRowSays) {
     for (const cat::Inbound &row : cat::kInbound) {
         if (row.decoder == cat::Decoder::HostOnly || row.kind == cat::Registration::RefusesNull) continue;
         log.Clear();
@@ -65,7 +66,7 @@ TEST_F(LogFormats, EveryFailureLineIsItsRowsWordsInTheFormat) {
     }
 }
 
-TEST_F(LogFormats, EveryOkLineBeginsWithItsRowsWords) {
+TEST_F(LogFormats, EveryOkLineBeginsWithItsRowsWordsCarriedAsTheRowSays) {
     std::apply([](const auto &...row) { (Install(row.reg), ...); }, cat::kRows);
     for (const cat::Inbound &row : cat::kInbound) {
         if (row.decoder == cat::Decoder::HostOnly || row.said.words == nullptr) continue;
@@ -84,8 +85,9 @@ TEST_F(LogFormats, EveryOkLineBeginsWithItsRowsWords) {
     }
 }
 
-// The lines whose words or text a value picks, each with its own format.
-TEST_F(LogFormats, LinesPickedByAValueHaveFormatsOfTheirOwn) {
+// The protocol's formats for the lines whose words a value picks, and for
+// some whose text a value picks.
+TEST_F(LogFormats, LinesWhoseWordsAValuePicksTakeThemAsTheArgumentTheOthersInTheFormat) {
     std::apply([](const auto &...row) { (Install(row.reg), ...); }, cat::kRows);
     const char *place = R"([{"PoiName":"p","Lon":1,"Lat":2}])";
     const char *placeTail =
