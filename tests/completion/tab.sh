@@ -52,7 +52,8 @@ fail=0
 n=0
 # TEXT TYPED | what the line must become after Tab, or "list: A B ..." for
 # the candidates a second Tab must show | what zsh makes of it, where it
-# differs (a long option that takes a value completes to --name=).
+# differs (a long option that takes a value completes to --name=; a list
+# shows the descriptions).
 while IFS='|' read -r typed want zsh_want; do
   [ -n "$typed" ] || continue
   [ "$shell" = zsh ] && [ -n "$zsh_want" ] && want=$zsh_want
@@ -96,7 +97,7 @@ aprotocol build --log-level 9 GoOff|aprotocol build --log-level 9 GoOfficeReq
 aprotocol dec|aprotocol decode
 aprotocol decode cap|aprotocol decode capture.jsonl
 aprotocol decode --te|aprotocol decode --text
-aprotocol list --|list: --json --markdown --missing --records
+aprotocol list --|list: --json --markdown --missing --records|list: --json --markdown --missing --records fields
 aprotocol simulate --scen|aprotocol simulate --scenario|aprotocol simulate --scenario=
 aprotocol simulate --scenario=ru|aprotocol simulate --scenario=rules.jsonl
 aprotocol simulate --scenario ru|aprotocol simulate --scenario rules.jsonl
