@@ -64,7 +64,7 @@ start_sim() {
   local pid=$!
   started+=("$pid")
   printf -v "${name}_pid" %s "$pid"
-  for _ in $(seq 200); do
+  for _ in $(seq 400); do
     grep -q '^aprotocol simulate: listening on ' "$name.log" 2> /dev/null && return 0
     kill -0 "$pid" 2> /dev/null || break
     sleep 0.05
@@ -165,6 +165,18 @@ expect_count() {  # FILE REGEX N
 }
 expect_gone() {  # PATH
   [ ! -e "$1" ] || fail "$1 is still there"
+}
+# wait_for FILE REGEX [COUNT]: until COUNT lines of FILE (1) match REGEX
+# (extended), for what another process writes when it gets there; fails
+# after 20 s, which only a hung process takes even on a loaded machine.
+wait_for() {
+  local want=${3:-1} _
+  for _ in $(seq 400); do
+    [ "$(grep -acE -- "$2" "$1" 2> /dev/null)" -ge "$want" ] 2> /dev/null && return 0
+    sleep 0.05
+  done
+  fail "$1 never had $want lines matching: $2"
+  return 1
 }
 
 # A case that hangs fails with its logs before ctest's own limit strikes

@@ -1,8 +1,10 @@
 # simulate --replay: each host gets the capture's in texts, in order, at the
 # capture's own gaps scaled by --speed; out records and a malformed line are
 # not sent. The host records what it receives with its times, and the gaps
-# are read from that file. A text may come late on a loaded machine (by up
-# to a margin) but never early, so --speed 1 cannot pass for --speed 2.
+# are read from that file. A text never comes before its time, counted from
+# the moment the host was started (the replay cannot begin sooner); on a
+# loaded machine it may come late, by a margin that grows with the gap, so
+# that neither speed can pass for the other.
 cat > session.log <<'CAPTURE'
 # four in texts 0.8, 1.6 and 1.6 s apart, out records between them
 (1716013788.000000) in {"Id":30900,"HeartBeat":1}
@@ -19,28 +21,44 @@ texts='{"Id":30900,"HeartBeat":1}
 {"Id":30900,"HeartBeat":2}
 {"Id":30404,"Ret":0,"RemainTime":155,"RemainDis":1345}'
 
-# gaps SPEED HOSTNAME: the arrival times, relative to the first, against
-# the capture's scaled by SPEED: at most 0.05 s early, at most 0.6 s late.
+# now: the wall-clock time, as the host's records give it
+now() { date +%s.%N; }
+# paced FILE STARTED: FILE holds "TIME WANT" lines, an arrival and when it
+# was due after the first; each must arrive no sooner than WANT after
+# STARTED (a text delayed a little is made up by the next ones, so the
+# first arrival is no origin to measure from) and no later than 0.6 s plus
+# a fifth of WANT after the first arrival. Prints what is off.
+paced() {
+  awk -v started="$2" '
+    NR == 1 { t0 = $1 }
+    { early = ($1 - started) - $2; late = ($1 - t0) - $2
+      if (early < -0.01) { printf "text %d came %.3f s early\n", NR - 1, -early; bad = 1 }
+      else if (late > 0.6 + $2 / 5) { printf "text %d came %.3f s late\n", NR - 1, late; bad = 1 } }
+    END { exit bad }' "$1"
+}
+
+# check_gaps SPEED HOSTNAME STARTED: the texts and their arrival times
+# against the capture's scaled by SPEED.
 check_gaps() {
-  local speed=$1 name=$2
+  local speed=$1 name=$2 started=$3
   grep -E '^\([0-9.]+\) in ' "$name.log" | sed -E 's/^\([0-9.]+\) in //' > "$name.texts"
   [ "$(cat "$name.texts")" = "$texts" ] || fail "$name received other texts than the capture's in texts: $(head -c 400 "$name.texts")"
   mapfile -t times < <(grep -E '^\([0-9.]+\) in ' "$name.log" | sed -E 's/^\(([0-9.]+)\).*/\1/')
   [ "${#times[@]}" = 4 ] || { fail "$name recorded ${#times[@]} in texts, expected 4"; return; }
-  local i verdict
-  for i in 1 2 3; do
-    verdict=$(awk -v t0="${times[0]}" -v t="${times[$i]}" -v w="${wanted[$i]}" -v s="$speed" \
-      'BEGIN { d = (t - t0) - w / s; if (d < -0.05) print "early " d; else if (d > 0.6) print "late " d; else print "ok" }')
-    [ "$verdict" = ok ] || fail "speed $speed: text $i came $verdict s against the capture (at ${times[$i]}, first at ${times[0]})"
-  done
+  local i
+  for i in 0 1 2 3; do
+    echo "${times[$i]} $(awk -v w="${wanted[$i]}" -v s="$speed" 'BEGIN { print w / s }')"
+  done > "$name.due"
+  paced "$name.due" "$started" > "$name.off" || fail "speed $speed: $(tr '\n' ' ' < "$name.off")(arrivals and when due: $(tr '\n' ' ' < "$name.due"), started at $started)"
 }
 
 for speed in 1 2; do
   start_sim "sim$speed" --listen "$PWD/nav$speed.sock" --replay session.log --speed "$speed" --serve 1 || return
   expect_match "sim$speed.log" "^aprotocol simulate: listening on unix:$PWD/nav$speed.sock, scenario built-in default-scenario.jsonl \(0 rules, stream session.log: 4 texts, [0-9.]+ s at speed $speed; 2 out records not sent; 1 malformed line not sent \(line 5: .*\)\)$"
+  started=$(now)
   echo 'sleep 5' | run_host "host$speed" --connect "unix:$PWD/nav$speed.sock" --record "host$speed.log" --linger 0.5
   expect_status "host$speed" 0
-  check_gaps "$speed" "host$speed"
+  check_gaps "$speed" "host$speed" "$started"
   end_sim "sim$speed"
   expect_line "sim$speed.log" 'host 1: end of the stream'
 done
@@ -54,6 +72,7 @@ echo 'sleep 30' | run_host first --connect "unix:$PWD/orig.sock" --record first.
 expect_status first 0
 end_sim orig
 start_sim again --listen "$PWD/again.sock" --replay first.rec --serve 1 || return
+started=$(now)
 echo 'sleep 3' | run_host second --connect "unix:$PWD/again.sock" --record second.rec --linger 0.5
 expect_status second 0
 end_sim again
@@ -62,10 +81,9 @@ grep -E '^\([0-9.]+\) in ' second.rec | sed -E 's/^\(([0-9.]+)\) in (.*)/\1 \2/'
 [ "$(cut -d' ' -f2- first.times)" = "$(cat beats.jsonl)" ] || fail "the first recording is not the stream's texts"
 [ "$(cut -d' ' -f2- second.times)" = "$(cut -d' ' -f2- first.times)" ] || fail "the replay sent other texts than the recording holds"
 [ "$(wc -l < first.times)" = 6 ] || fail "the first recording holds $(wc -l < first.times) in texts, expected 6"
-paste -d' ' first.times second.times | awk '
-  NR == 1 { a0 = $1; b0 = $3; next }
-  { d = ($3 - b0) - ($1 - a0); if (d < -0.05 || d > 0.6) { printf "text %d off by %.3f s\n", NR, d; bad = 1 } }
-  END { exit bad }' > drift.txt || fail "the replay did not keep the recording's timing: $(cat drift.txt)"
+# each second arrival against the first recording's gap from its first
+awk 'NR == 1 { a0 = $1 } { printf "%s %.6f\n", $3, $1 - a0 }' <(paste -d' ' first.times second.times) > second.due
+paced second.due "$started" > drift.txt || fail "the replay did not keep the recording's timing: $(tr '\n' ' ' < drift.txt)"
 
 # A scenario's stream of a timed capture at "speed" 0: the whole example
 # drive as fast as the host reads, every in text in order, then the close.

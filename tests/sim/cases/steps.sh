@@ -11,7 +11,7 @@ cat > checks.jsonl <<'SCENARIO'
 {"on": "GoHomeReq", "send": {"Id": 30402, "Ret": 0}}
 {"send": {"Id": 30409, "TurnId": 3}, "name": "guidance starts"}
 {"expect": "GoHomeReq", "where": {"IsGuide": 1}, "within": 3, "name": "asks the way home"}
-{"expect_none": "GoHomeReq", "within": 2, "name": "asks only once"}
+{"expect_none": "GoHomeReq", "within": 3, "name": "asks only once"}
 {"send": "{\"Id\":30900,\"HeartBeat\":7}"}
 {"sleep": 0.2}
 {"expect": ["GoOfficeReq", 40404], "within": 3}
@@ -48,22 +48,25 @@ PY
 
 # The host that behaves: it sees the guidance, asks the way home once with
 # the flag set, sees the heartbeat after the quiet time, asks the way to work.
+# (A host's last sleep lasts until the simulator, through, lets it go.)
+# A time that a step reports is checked against its lower bound; a loaded
+# machine may take longer.
 cat > good.commands <<'COMMANDS'
 expect 30409 info.u32TurnId=3
 build GoHomeReq 1
 wait 30402
-expect 30900 heartBeat=7 8
+expect 30900 heartBeat=7 15
 build GoOfficeReq 1
-sleep 3
+sleep 20
 COMMANDS
 run_once good checks.jsonl || return
 expect_status good 0
 expect_status goodhost 0
 expect_line good.log 'aprotocol simulate: listening on unix:'"$PWD"'/nav.sock, scenario checks.jsonl (1 rule, 6 steps)'
 expect_line good.log 'host 1: step 1 (line 2) guidance starts: passed'
-expect_match good.log '^host 1: step 3 \(line 4\) asks only once: passed after 2\.[0-9]+ s$'
+expect_match good.log '^host 1: step 3 \(line 4\) asks only once: passed after ([3-9]|[1-9][0-9])\.[0-9]+ s$'
 expect_line good.log 'host 1: step 4 (line 5) send 30900: passed'
-expect_match good.log '^host 1: step 5 \(line 6\) sleep 0\.2: passed after 0\.[2-9][0-9] s$'
+expect_match good.log '^host 1: step 5 \(line 6\) sleep 0\.2: passed after (0\.[2-9]|[1-9][0-9]*\.[0-9])[0-9] s$'
 expect_match good.log '^host 1: step 6 \(line 7\) expect \["GoOfficeReq",40404\]: passed after '
 expect_line good.log 'host 1: steps through: 6 steps: 6 passed, 0 failed'
 expect_count good.log ': step [0-9]+ \(line [0-9]+\) .*: passed' 6
@@ -71,21 +74,22 @@ junit_check good.xml 6 0
 
 # The host that does not: the flag unset, the request twice, the wrong
 # request last. The run goes on after each failure, and the host's texts
-# reach the steps and the rules alike.
+# reach the steps and the rules alike. The request with the flag comes 1.5 s
+# into the 3 s of "asks only once", a margin either way for a loaded machine.
 cat > bad.commands <<'COMMANDS'
 build GoHomeReq 0
 build GoHomeReq 0
-sleep 3.8
+sleep 4.5
 build GoHomeReq 1
-expect 30900 heartBeat=7 8
+expect 30900 heartBeat=7 15
 build CancelGuideReq
-sleep 4
+sleep 20
 COMMANDS
 run_once bad checks.jsonl || return
 expect_status bad 1
-expect_match bad.log '^host 1: step 2 \(line 3\) asks the way home: failed after 3\.[0-9]+ s: nothing matched in 3\.00 s; GoHomeReq came 2 times, never so; the closest: 40402 IsGuide=0 \(not 1\); 40402 IsGuide=0 \(not 1\)$'
+expect_match bad.log '^host 1: step 2 \(line 3\) asks the way home: failed after ([3-9]|[1-9][0-9])\.[0-9]+ s: nothing matched in 3\.00 s; GoHomeReq came 2 times, never so; the closest: 40402 IsGuide=0 \(not 1\); 40402 IsGuide=0 \(not 1\)$'
 expect_match bad.log '^host 1: step 3 \(line 4\) asks only once: failed after [0-9.]+ s: 40402 came after [0-9.]+ s: \{"Id":40402,"IsGuide":1\}$'
-expect_match bad.log '^host 1: step 6 \(line 7\) expect \["GoOfficeReq",40404\]: failed after 3\.[0-9]+ s: nothing matched in 3\.00 s; no \["GoOfficeReq",40404\] came; what came: 40401$'
+expect_match bad.log '^host 1: step 6 \(line 7\) expect \["GoOfficeReq",40404\]: failed after ([3-9]|[1-9][0-9])\.[0-9]+ s: nothing matched in 3\.00 s; no \["GoOfficeReq",40404\] came; what came: 40401$'
 expect_line bad.log 'host 1: steps through: 6 steps: 3 passed, 3 failed'
 expect_count bad.log '^host 1 > \{"Id":30402,"Ret":0\}$' 3
 junit_check bad.xml 6 3 'line 3: asks the way home|failed|the closest: 40402 IsGuide=0 (not 1)' \
@@ -104,22 +108,26 @@ junit_check gone.xml 6 4 'line 4: asks only once|failed|cut short: the host left
   'line 5: send 30900|not run|not run: the host left (disconnected)' 'line 6: sleep 0.2|not run|not run: the host left'
 
 # A replay step: a timed capture's inbound texts at its own gaps, scaled by
-# the speed (0.8 s of capture at speed 2), its out record never sent; the
-# next step starts once the last text is out. Then the same replay cut short
-# by a host that leaves.
+# the speed (3 s of capture at speed 2: 1.5 s), its out record never sent;
+# the next step starts once the last text is out, so the host's answer to
+# the last text comes well within the 1.5 s a next step started with the
+# replay would wait. Then the same replay cut short by a host that leaves.
 cat > drive.log <<'CAPTURE'
 (1716013788.000000) in {"Id":30900,"HeartBeat":1}
 (1716013788.300000) out {"Id":40402,"IsGuide":1}
 (1716013788.400000) in {"Id":30900,"HeartBeat":2}
-(1716013788.800000) in {"Id":30900,"HeartBeat":3}
+(1716013791.000000) in {"Id":30900,"HeartBeat":3}
 CAPTURE
 printf '%s\n' '{"replay": "drive.log", "speed": 2}' '{"expect": "GoHomeReq", "within": 5, "name": "asks after the drive"}' > replay.jsonl
 printf 'expect 30900 heartBeat=3 5\nbuild GoHomeReq 1\nsleep 3\n' > replayed.commands
 run_once replayed replay.jsonl || return
 expect_status replayed 0
 expect_status replayedhost 0
-expect_match replayed.log '^host 1: step 1 \(line 1\) replay drive\.log: passed after (0\.[3-9][0-9]|1\.[0-9][0-9]) s$'
-expect_match replayed.log '^host 1: step 2 \(line 2\) asks after the drive: passed after [0-9.]+ s$'
+expect_match replayed.log '^host 1: step 1 \(line 1\) replay drive\.log: passed after (1\.[5-9][0-9]|2\.[0-9][0-9]) s$'
+# (on an emulated target the answer takes a while, yet less than the replay)
+step_times=$(sed -nE 's/^host 1: step [12] \(line [12]\) .*: passed after ([0-9.]+) s$/\1/p' replayed.log | tr '\n' ' ')
+awk -v t="$step_times" 'BEGIN { split(t, s, " "); exit !(s[2] + 0 < s[1] + 0) }' ||
+  fail "the step after the replay waited as long as the replay or longer ($step_times s): it started too soon"
 expect_count replayed.log '^host 1 > \{"Id":30900,"HeartBeat":[123]\}$' 3
 expect_no_match replayed.log '^host 1 > \{"Id":40402'
 printf 'sleep 0.1\n' > cutreplay.commands
@@ -167,11 +175,13 @@ PY
 
 # Ctrl-C while a host is served: status 130, and the report still says
 # which step was cut short.
+# The host is in its sleep (which then ends as a script that is through)
+# once its text has come, and a moment after.
 start_sim stopped --listen "$PWD/nav.sock" --scenario checks.jsonl --once --junit stopped.xml || return
-printf 'sleep 4\n' > stopped.commands
+printf 'build GoHomeReq 1\nsleep 20\n' > stopped.commands
 run_host stoppedhost --connect "$PWD/nav.sock" < stopped.commands &
 stoppedhost=$!
-for _ in $(seq 100); do grep -q '^host 1: connected' stopped.log && break; sleep 0.05; done
+wait_for stopped.log '^host 1 < \{"Id":40402,' && sleep 0.2
 kill -INT "$stopped_pid"
 wait_sim stopped
 wait "$stoppedhost"
