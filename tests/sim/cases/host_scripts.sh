@@ -43,13 +43,15 @@ expect_count good.out . 5
 python3 -c 'import json, sys; [json.loads(l) for l in open(sys.argv[1])]' good.out || fail "good.out is not JSON lines"
 
 # Each kind failing, with what came instead; the script goes on after each.
+# (An expect that fails has waited its time: time enough for the answer to
+# come on a loaded machine, so that it fails by the answer's values.)
 cat > bad <<'COMMANDS'
 build GoHomeReq 3
-expect 30402 ret=0 0.5
+expect 30402 ret=0 2
 build GoOfficeReq 1
-expect 31002 version.szSoftVer=NV9 version.szDataVer=24.04 0.5
+expect 31002 version.szSoftVer=NV9 version.szDataVer=24.04 2
 build KeyWordSearchReq '{"n32ResultCnt":2}'
-expect 30500 list.5.szName=A 0.5
+expect 30500 list.5.szName=A 2
 expect 30402 rett=0
 expect 30603 ret=0 0.3
 wait 30409 0.3
@@ -71,7 +73,8 @@ stop_sim sim
 # The application leaves before the script is through: exit status 1, the
 # commands that never ran named; a wait in progress fails. A sleep cut short
 # with nothing after it, or only a quit and what follows, is a script that
-# was through.
+# was through. (The sleeps outlast the 0.3 s before the close by far, for a
+# loaded machine; the close ends them.)
 echo '{"on": "GoHomeReq", "send": [], "delay": 0.3, "close": true}' > closer.jsonl
 start_sim closer --listen "$PWD/nav.sock" --scenario closer.jsonl || return
 while IFS='|' read -r name script status; do
@@ -79,10 +82,10 @@ while IFS='|' read -r name script status; do
   run_host "$name" --connect "$PWD/nav.sock" < "$name.commands"
   expect_status "$name" "$status"
 done <<'TABLE'
-cut|build GoHomeReq 1\nsleep 1\nbuild GoHomeReq 2\nwait 30402 5\n|1
-waiting|build GoHomeReq 1\nwait 30402 5\n# a comment\nbuild GoOfficeReq 1\n|1
-through|build GoHomeReq 1\nsleep 1\n\n# nothing more\n|0
-quitting|build GoHomeReq 1\nsleep 1\nquit\nbuild GoHomeReq 2\n|0
+cut|build GoHomeReq 1\nsleep 10\nbuild GoHomeReq 2\nwait 30402 5\n|1
+waiting|build GoHomeReq 1\nwait 30402 10\n# a comment\nbuild GoOfficeReq 1\n|1
+through|build GoHomeReq 1\nsleep 10\n\n# nothing more\n|0
+quitting|build GoHomeReq 1\nsleep 10\nquit\nbuild GoHomeReq 2\n|0
 TABLE
 expect_line cut.err 'aprotocol host: stdin:3: not run: build GoHomeReq 2'
 expect_line cut.err 'aprotocol host: stdin:4: not run: wait 30402 5'

@@ -38,10 +38,11 @@ expect_line sim.log 'host 2: the connection ended inside a line; that line is lo
 expect_line sim.log 'host 2 < {"Id":40402,\x00"IsGuide":1}: a NUL byte inside the text, at byte 13 of 25, no answer'
 expect_match sim.log '^host 2: disconnected \(2 received, [0-9]+ sent\)$'
 
-# The flood: 20000 requests, nothing read for a second and a half.
+# The flood: 20000 requests, nothing read for 3 s (time for the next host
+# to start and connect meanwhile, on a loaded machine too).
 for _ in $(seq 20000); do echo '{"Id":40402,"IsGuide":1}'; done > flood.bytes
-start_peer flood connect "$PWD/nav.sock" flood.bytes 1.5
-sleep 0.5
+start_peer flood connect "$PWD/nav.sock" flood.bytes 3
+wait_for sim.log '^host 3: connected'
 # meanwhile another host is served at once
 printf 'build GoOfficeReq 1\nwait 30403 3\n' > office
 SECONDS=0

@@ -11,9 +11,9 @@ cp "$examples/drive.jsonl" drive.jsonl
 start_sim sim --listen "$PWD/nav.sock" --scenario scenario.jsonl || return
 tmx() { tmux -S "$PWD/tmux.sock" "$@"; }
 screen() { tmx capture-pane -p -S -2000 -t host | sed -e 's/ *$//' | grep -v '^$'; }
-# until_screen REGEX [TENTHS]: until a line of the screen matches
+# until_screen REGEX [TENTHS]: until a line of the screen matches (20 s)
 until_screen() {
-  for _ in $(seq "${2:-100}"); do
+  for _ in $(seq "${2:-200}"); do
     screen | grep -qE -- "$1" && return 0
     sleep 0.1
   done
@@ -24,7 +24,7 @@ until_screen() {
 # shot REGEX: a snapshot of the screen, in $shot, whose last line matches
 # (the line being typed leaves the screen for a moment whenever texts print)
 shot() {
-  for _ in $(seq 200); do
+  for _ in $(seq 400); do
     shot=$(screen)
     tail -n 1 <<< "$shot" | grep -qE -- "$1" && return 0
     sleep 0.05
@@ -67,7 +67,7 @@ shot '^aprotocol>$' || return
 
 # Ctrl-C: the summary and 130
 tmx send-keys -t host C-c
-for _ in $(seq 100); do
+for _ in $(seq 200); do
   [ -s host.status ] && break
   sleep 0.1
 done

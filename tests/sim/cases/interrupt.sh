@@ -8,10 +8,7 @@ host_pid=$!
 started+=("$host_pid")
 exec 3> commands
 echo 'build GoHomeReq 1' >&3
-for _ in $(seq 200); do
-  grep -q 'AProtocolGoHomeRcv' host.out 2> /dev/null && break
-  sleep 0.05
-done
+wait_for host.out 'AProtocolGoHomeRcv'
 kill -INT "$host_pid"
 wait_sim host
 exec 3>&-

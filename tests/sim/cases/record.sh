@@ -101,7 +101,7 @@ printf 'build GoHomeReq 1\nwait 30402\nsleep 1.5\nbuild GuideRemainReq\nwait 304
 printf 'build GoOfficeReq 1\nwait 30403\nsleep 0.5\nbuild CurCityNameReq\nwait 30309\n' > b.commands
 run_host a --connect "unix:$PWD/two.sock" --record a.log < a.commands &
 a_pid=$!
-for _ in $(seq 100); do grep -q '^host 1: connected' two.log && break; sleep 0.05; done
+wait_for two.log '^host 1: connected'
 run_host b --connect "unix:$PWD/two.sock" --record b.log < b.commands
 wait $a_pid
 expect_status a 0
@@ -135,7 +135,7 @@ echo 'sleep 60' > wait.commands
 ${APROTOCOL_TOOL_EMULATOR:-} "$tool" host --connect "unix:$PWD/kill.sock" --record killed.log < wait.commands > killed.out 2> killed.err &
 killed_pid=$!
 started+=("$killed_pid")
-for _ in $(seq 200); do [ "$(grep -acE '^\([0-9.]+\) in ' killed.log 2> /dev/null)" -ge 100 ] && break; sleep 0.05; done
+wait_for killed.log '^\([0-9.]+\) in ' 100
 kill -KILL "$killed_pid"
 wait "$killed_pid" 2> /dev/null
 well_formed killed.log
@@ -145,7 +145,7 @@ in_texts killed.log > killed.in
   || fail "the killed host's records are not the drive's first texts"
 run_host again --connect "unix:$PWD/kill.sock" < wait.commands &
 again_pid=$!
-for _ in $(seq 200); do [ "$(grep -acE '^\([0-9.]+\) in ' kill.2.rec 2> /dev/null)" -ge 100 ] && break; sleep 0.05; done
+wait_for kill.2.rec '^\([0-9.]+\) in ' 100
 kill -KILL "$kill_pid"
 wait "$kill_pid" 2> /dev/null
 wait "$again_pid"
