@@ -247,6 +247,7 @@ public:
             Delivered(line, id, values);
         });
         StderrLog log(options_.logLevel);
+        log_ = &log;
         decoder_ = &decoder;
         // a person at a terminal gets a prompt, line editing and completion
         if (LineEditor::Wanted())
@@ -255,6 +256,7 @@ public:
         Loop(signals);
         editor_.reset();
         decoder_ = nullptr;
+        log_ = nullptr;
         if (!out_.Empty()) {
             Fail(std::to_string(out_.Size()) + " bytes were never sent");
         }
@@ -268,6 +270,9 @@ public:
             Say(std::to_string(sent_) + " text" + (sent_ == 1 ? "" : "s") + " sent, " + std::to_string(sentHidden_) +
                 " not shown" + by);
         }
+        if (hiddenLogLines_ != 0)
+            Say(std::to_string(hiddenLogLines_) + " library log line" + (hiddenLogLines_ == 1 ? "" : "s") +
+                " of identifiers in --hide not shown");
         if (signals.Interrupted()) return kInterrupted;
         return failures_ ? kInput : kOk;
     }
@@ -481,7 +486,12 @@ private:
             }
             Recorded(record_.Record(capture::Dir::In, line));
             const long ended = checksEnded_;
+            // a hidden stream's log lines would flood the screen as its
+            // deliveries would
+            const bool hiding = !filter_.hidden.Empty();
+            if (hiding) log_->Hold();
             const TextDecoder::Result r = decoder_->OneText(line.c_str(), line.size(), "<peer>", line_);
+            if (hiding) hiddenLogLines_ += log_->Release(!filter_.hidden.Contains(r.id));
             FlushDeliveries();
             if (checksEnded_ != ended) continue;  // an expect took it: it counts for no later check
             if (r.id > 0 && r.id <= kMaxWaitId) seen_.set(static_cast<std::size_t>(r.id));
@@ -749,6 +759,8 @@ private:
     ch::OutQueue out_;
     ch::LineReader commands_;
     TextDecoder *decoder_ = nullptr;
+    StderrLog *log_ = nullptr;
+    long hiddenLogLines_ = 0;
     capture::Recorder record_;
     std::unique_ptr<LineEditor> editor_;  // at a terminal only
     const DecodeFilter filter_;

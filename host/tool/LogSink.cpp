@@ -30,13 +30,33 @@ void StderrLog::Write(int level, const char *file, int line, const char *text) {
             s += static_cast<char>(c);
         }
     }
-    // keep the log line after the deliveries already printed
-    std::fflush(stdout);
     // failures (level 8) stand out; the level and place of the rest are faint
     const std::string tag = "[" + std::to_string(level) + "]";
     const std::string where = std::string(file ? file : "?") + ":" + std::to_string(line);
-    std::fprintf(stderr, "%s %s %s\n", Painted(stderr, level >= 8 ? Paint::Failure : Paint::Faint, tag).c_str(),
-                 Painted(stderr, Paint::Faint, where).c_str(), s.c_str());
+    std::string out = Painted(stderr, level >= 8 ? Paint::Failure : Paint::Faint, tag) + " " +
+                      Painted(stderr, Paint::Faint, where) + " " + s;
+    if (holding_) {
+        held_.push_back(std::move(out));
+        return;
+    }
+    Print(out);
+}
+
+void StderrLog::Print(const std::string &line) const {
+    // keep the log line after the deliveries already printed
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void StderrLog::Hold() { holding_ = true; }
+
+long StderrLog::Release(bool print) {
+    holding_ = false;
+    const long n = static_cast<long>(held_.size());
+    if (print)
+        for (const std::string &l : held_) Print(l);
+    held_.clear();
+    return print ? 0 : n;
 }
 
 }  // namespace aptool

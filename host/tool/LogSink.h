@@ -6,6 +6,9 @@
 #ifndef APROTOCOL_TOOL_LOGSINK_H
 #define APROTOCOL_TOOL_LOGSINK_H
 
+#include <string>
+#include <vector>
+
 #include "HostServices.h"
 
 namespace aptool {
@@ -18,9 +21,20 @@ public:
     ~StderrLog() override;
     void Write(int level, const char *file, int line, const char *text) override;
 
+    // Keeps the lines written from now on instead of printing them, until
+    // Release prints them (true) or drops them (false): the host learns only
+    // after the library has logged whether the text was one it hides.
+    void Hold();
+    // Returns how many lines were dropped.
+    long Release(bool print);
+
 private:
+    void Print(const std::string &line) const;
+
     aphost::LogSink *previous_;
     int previousLevel_;
+    bool holding_ = false;
+    std::vector<std::string> held_;
 };
 
 }  // namespace aptool

@@ -212,8 +212,8 @@ int main(int argc, char **argv) {
                           std::to_string(host.maxQueue) + ").")
         ->check(CLI::Range(std::size_t{1}, std::size_t{1024} * 1024 * 1024));
     hostc->add_option("--hide", host.hide,
-                      "Count the deliveries of these identifiers instead of printing them, so that a streamed drive "
-                      "does not flood the screen: identifiers and ranges, 30409,30600-30699 (default: none).")
+                      "Count the deliveries of these identifiers, and the library's log lines for them, instead of "
+                      "printing them, so that a streamed drive does not flood the screen: identifiers and ranges, 30409,30600-30699 (default: none).")
         ->type_name("IDS");
     hostc->footer(
         "Commands, one per line: build NAME [ARGS ...] (as aprotocol build; quote JSON as in a shell),\n"
