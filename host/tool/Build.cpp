@@ -9,6 +9,7 @@
 #include <map>
 
 #include "Commands.h"
+#include "Json.h"
 #include "LogSink.h"
 #include "Tables.h"
 #include "common/Catalogue.h"
@@ -72,38 +73,19 @@ json_object *ParseRecordObject(const std::string &text, const std::string &name)
     if (text[first] != '{') {
         // A lone number or word is not a record, whatever json-c makes of
         // it: say what it is instead of how its parse ended.
-        json_tokener *tok = json_tokener_new();
-        if (tok == nullptr) throw ToolError(kInput, "out of memory");
-        // with the NUL, so that a number at the end is complete
-        json_object *v = json_tokener_parse_ex(tok, text.c_str(), static_cast<int>(text.size() + 1));
-        const bool whole = json_tokener_get_error(tok) == json_tokener_success &&
-                           json_tokener_get_parse_end(tok) >= text.size();
-        json_tokener_free(tok);
-        const std::string is = !whole        ? "JSON"
-                               : v != nullptr ? JsonTypeWords(json_object_get_type(v))
-                                              : "null";
-        json_object_put(v);
-        if (!whole) throw ToolError(kInput, name + ": the argument must be a JSON object, and " + text + " is not JSON" + what);
+        const Whole v = ParseWholeText(text);
+        if (!v.Ok()) throw ToolError(kInput, name + ": the argument must be a JSON object, and " + text + " is not JSON" + what);
+        const std::string is = v.value != nullptr ? JsonTypeWords(json_object_get_type(v.value.get())) : "null";
         throw ToolError(kInput, name + ": the argument must be a JSON object, not " + is + " (" + text + ")" + what);
     }
-    json_tokener *tok = json_tokener_new();
-    if (tok == nullptr) throw ToolError(kInput, "out of memory");
-    json_object *obj = json_tokener_parse_ex(tok, text.c_str(), static_cast<int>(text.size()));
-    const json_tokener_error err = json_tokener_get_error(tok);
-    std::size_t used = json_tokener_get_parse_end(tok);
-    json_tokener_free(tok);
-    std::string why;
-    if (err != json_tokener_success) {
-        why = err == json_tokener_continue ? "the JSON object ends too early" : json_tokener_error_desc(err);
-    } else {
-        while (used < text.size() && std::isspace(static_cast<unsigned char>(text[used]))) ++used;
-        if (used != text.size()) why = "text after the JSON object";
+    Whole obj = ParseWholeText(text);
+    switch (obj.fault) {
+        case Whole::Fault::None: break;
+        case Whole::Fault::CutShort: throw ToolError(kInput, name + ": the JSON object ends too early" + what);
+        case Whole::Fault::NotJson: throw ToolError(kInput, name + ": " + obj.jsonWhy + what);
+        case Whole::Fault::TextAfter: throw ToolError(kInput, name + ": text after the JSON object" + what);
     }
-    if (!why.empty()) {
-        json_object_put(obj);
-        throw ToolError(kInput, name + ": " + why + what);
-    }
-    return obj;
+    return obj.value.release();
 }
 
 void CheckUnknownFields(json_object *obj, const std::vector<std::string> &known, const std::string &record) {

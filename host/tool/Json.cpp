@@ -1,33 +1,50 @@
 #include "Json.h"
 
 #include <cctype>
+#include <climits>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace aptool {
 
-JsonPtr ParseWhole(std::string_view text, std::string &why) {
-    why.clear();
+Whole ParseWholeText(std::string_view text) {
+    Whole w;
+    if (text.size() >= static_cast<std::size_t>(INT_MAX)) {
+        w.fault = Whole::Fault::NotJson;
+        w.jsonWhy = "longer than json-c reads";
+        return w;
+    }
     json_tokener *tok = json_tokener_new();
     if (tok == nullptr) throw std::bad_alloc();
-    // A copy with its NUL, handed over with it: json-c ends a number at the
-    // NUL, and would wait for more after a bare "0" without one.
-    const std::string copy(text);
-    JsonPtr v(json_tokener_parse_ex(tok, copy.c_str(), static_cast<int>(copy.size() + 1)));
-    const json_tokener_error err = json_tokener_get_error(tok);
+    w.value.reset(json_tokener_parse_ex(tok, text.data(), static_cast<int>(text.size())));
+    json_tokener_error err = json_tokener_get_error(tok);
     std::size_t used = json_tokener_get_parse_end(tok);
+    bool cut = false;
+    if (err == json_tokener_continue) {
+        // The whole text went in and json-c waits for more: its end is
+        // the NUL that completes a number, or the value is cut short.
+        w.value.reset(json_tokener_parse_ex(tok, "", 1));
+        err = json_tokener_get_error(tok);
+        used = text.size();
+        cut = err != json_tokener_success;
+    }
     json_tokener_free(tok);
+    while (used < text.size() && std::isspace(static_cast<unsigned char>(text[used]))) ++used;
     if (err != json_tokener_success) {
-        why = err == json_tokener_continue ? "the text ends too early" : json_tokener_error_desc(err);
-        return nullptr;
+        w.fault = cut ? Whole::Fault::CutShort : Whole::Fault::NotJson;
+        w.jsonWhy = json_tokener_error_desc(err);
+    } else if (used != text.size()) {
+        w.fault = Whole::Fault::TextAfter;
     }
-    if (used > copy.size()) used = copy.size();  // the NUL ended it
-    while (used < copy.size() && std::isspace(static_cast<unsigned char>(copy[used]))) ++used;
-    if (used != copy.size()) {
-        why = "text after the JSON value";
-        return nullptr;
-    }
-    return v;
+    if (!w.Ok()) w.value.reset();
+    return w;
+}
+
+JsonPtr ParseWhole(std::string_view text, std::string &why) {
+    Whole w = ParseWholeText(text);
+    why = w.fault == Whole::Fault::TextAfter ? "text after the JSON value" : w.NotJsonWhy();
+    return std::move(w.value);
 }
 
 bool JsonEqual(json_object *a, json_object *b) {

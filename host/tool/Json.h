@@ -16,9 +16,20 @@ struct JsonPut {
 };
 using JsonPtr = std::unique_ptr<json_object, JsonPut>;
 
-// The one JSON value that `text` holds, blanks around it allowed. On
-// failure `why` says what is wrong; on success it is empty and the value
-// may be null (JSON null is json-c's NULL).
+// One whole JSON text: a value with nothing but blanks around it. The end
+// of the text completes a number there ("5"), as a C text's NUL does.
+struct Whole {
+    enum class Fault { None, CutShort, NotJson, TextAfter };
+    JsonPtr value;  // null on a fault, and for JSON null (json-c's NULL)
+    Fault fault = Fault::None;
+    const char *jsonWhy = "";  // json-c's words, for NotJson
+    bool Ok() const { return fault == Fault::None; }
+    // Why it is not JSON: "the text ends too early" or json-c's words.
+    const char *NotJsonWhy() const { return fault == Fault::CutShort ? "the text ends too early" : jsonWhy; }
+};
+Whole ParseWholeText(std::string_view text);
+
+// The same, with what is wrong in `why` (empty on success).
 JsonPtr ParseWhole(std::string_view text, std::string &why);
 
 // Equal as JSON values: numbers by value (1 and 1.0 are equal), texts byte

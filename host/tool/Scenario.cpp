@@ -56,19 +56,11 @@ struct Where {
 };
 
 JsonPtr ParseObject(std::string_view text, const Where &w) {
-    json_tokener *tok = json_tokener_new();
-    if (tok == nullptr) throw ToolError(kInput, "out of memory");
-    JsonPtr obj(json_tokener_parse_ex(tok, text.data(), static_cast<int>(text.size())));
-    const json_tokener_error err = json_tokener_get_error(tok);
-    std::size_t used = json_tokener_get_parse_end(tok);
-    json_tokener_free(tok);
-    if (err != json_tokener_success)
-        w.Fail(std::string("not JSON (") +
-               (err == json_tokener_continue ? "the text ends too early" : json_tokener_error_desc(err)) + ")");
-    while (used < text.size() && std::isspace(static_cast<unsigned char>(text[used]))) ++used;
-    if (used != text.size()) w.Fail("text after the JSON object");
-    if (!json_object_is_type(obj.get(), json_type_object)) w.Fail("each line is one JSON object");
-    return obj;
+    Whole obj = ParseWholeText(text);
+    if (obj.fault == Whole::Fault::TextAfter) w.Fail("text after the JSON object");
+    if (!obj.Ok()) w.Fail(std::string("not JSON (") + obj.NotJsonWhy() + ")");
+    if (!json_object_is_type(obj.value.get(), json_type_object)) w.Fail("each line is one JSON object");
+    return std::move(obj.value);
 }
 
 // The identifiers that `v` (the member `key`) names: outbound identifiers,

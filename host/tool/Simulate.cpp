@@ -298,17 +298,10 @@ private:
     // the same fault; empty when it is a request.
     static std::string NoRequest(const std::string &line, JsonPtr &req, json_object *&idv) {
         if (std::string nul = NulByteWhy(line); !nul.empty()) return nul;
-        json_tokener *tok = json_tokener_new();
-        if (tok == nullptr) throw std::bad_alloc();
-        req.reset(json_tokener_parse_ex(tok, line.data(), static_cast<int>(line.size())));
-        const json_tokener_error err = json_tokener_get_error(tok);
-        std::size_t end = json_tokener_get_parse_end(tok);
-        json_tokener_free(tok);
-        while (end < line.size() && std::isspace(static_cast<unsigned char>(line[end]))) ++end;
-        if (err != json_tokener_success)
-            return std::string("not JSON (json-c: ") +
-                   (err == json_tokener_continue ? "the text ends too early" : json_tokener_error_desc(err)) + ")";
-        if (end != line.size()) return "text after the JSON value";
+        Whole whole = ParseWholeText(line);
+        if (whole.fault == Whole::Fault::TextAfter) return "text after the JSON value";
+        if (!whole.Ok()) return std::string("not JSON (json-c: ") + whole.NotJsonWhy() + ")";
+        req = std::move(whole.value);
         if (!json_object_is_type(req.get(), json_type_object))
             return std::string("not a JSON object but ") + JsonTypeWords(json_object_get_type(req.get()));
         if (!json_object_object_get_ex(req.get(), "Id", &idv)) return "no \"Id\" member";
