@@ -27,6 +27,7 @@
 #include "Json.h"
 #include "LineEditor.h"
 #include "LogSink.h"
+#include "Out.h"
 #include "TextDecoder.h"
 
 namespace aptool {
@@ -167,7 +168,7 @@ std::vector<std::string> BuilderNames() {
     for (const OutboundEntry &e : OutboundTable()) {
         const std::string b = e.builder;
         full.push_back(b);
-        bare.push_back(b.rfind("AProtocol", 0) == 0 ? b.substr(9) : b);
+        bare.emplace_back(Bare(b));
     }
     bare.insert(bare.end(), full.begin(), full.end());
     return bare;
@@ -533,10 +534,8 @@ private:
     }
 
     void CheckPassed(long line) {
-        char after[32];
-        std::snprintf(after, sizeof after, "%.2f", ch::Now() - check_->started);
         Say("stdin:" + std::to_string(check_->line) + ": " + check_->command + ": passed (<peer>:" +
-            std::to_string(line) + ", after " + after + " s)");
+            std::to_string(line) + ", after " + Fixed(ch::Now() - check_->started, 2) + " s)");
         EndCheck();
     }
 

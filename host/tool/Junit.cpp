@@ -14,11 +14,7 @@ void Hex(std::string &s, unsigned char c) {
     s += b;
 }
 
-std::string Time(double s) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%.3f", s < 0 ? 0.0 : s);
-    return b;
-}
+std::string Time(double s) { return Fixed(s < 0 ? 0.0 : s, 3); }
 
 }  // namespace
 

@@ -126,6 +126,14 @@ std::string Base64(const unsigned char *p, std::size_t n) {
     return s;
 }
 
+std::string Fixed(double v, int decimals) {
+    const int n = std::snprintf(nullptr, 0, "%.*f", decimals, v);
+    if (n <= 0) return std::string();
+    std::string s(static_cast<std::size_t>(n), '\0');
+    std::snprintf(s.data(), s.size() + 1, "%.*f", decimals, v);
+    return s;
+}
+
 void Out::Value() {
     if (afterKey_) {
         afterKey_ = false;

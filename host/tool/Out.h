@@ -68,6 +68,8 @@ void AppendPlainText(std::string &s, const char *p, std::size_t n);
 std::size_t Utf8Length(const unsigned char *p, std::size_t n);
 // Standard base64 with padding.
 std::string Base64(const unsigned char *p, std::size_t n);
+// `v` with `decimals` digits after the point, as printf's %.*f writes it.
+std::string Fixed(double v, int decimals);
 
 }  // namespace aptool
 

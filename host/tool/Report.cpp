@@ -14,9 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -122,12 +120,6 @@ std::string Num(double v) {
     Out o(Out::Form::Json);
     o.Real(v);
     return o.str();
-}
-
-std::string Fixed(double v, int decimals) {
-    char b[64];
-    std::snprintf(b, sizeof b, "%.*f", decimals, v);
-    return b;
 }
 
 // "2024-05-18 06:29:48.123 UTC"
@@ -946,13 +938,12 @@ void Collector::Write(std::string &page, const std::vector<std::string> &files, 
 }
 
 std::string ReadWhole(const std::string &path, const char *package) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw ToolError(kInput, "cannot read " + path + ": " + std::strerror(errno) + " (the charts come from Debian's " +
-                                    package + " package: apt-get install " + package + ")");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    try {
+        return capture::ReadFile(path);
+    } catch (const ToolError &e) {
+        throw ToolError(e.code(), std::string(e.what()) + " (the charts come from Debian's " + package +
+                                      " package: apt-get install " + package + ")");
+    }
 }
 
 // Inlined into a <script> or <style> element, a file must not close it.

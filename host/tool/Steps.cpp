@@ -6,6 +6,7 @@
 
 #include "Channel.h"
 #include "Colour.h"
+#include "Out.h"
 
 namespace aptool {
 
@@ -18,11 +19,7 @@ constexpr std::size_t kMaxBacklog = 256;
 constexpr std::size_t kMaxMisses = 3;
 constexpr std::size_t kMaxOtherIds = 12;
 
-std::string Seconds(double s) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%.2f s", s);
-    return b;
-}
+std::string Seconds(double s) { return Fixed(s, 2) + " s"; }
 
 std::string Times(long n) { return n == 1 ? "1 time" : std::to_string(n) + " times"; }
 
