@@ -31,6 +31,11 @@ public:
     }
 };
 
+// What the commands that read lines or send to a peer bound alike.
+const CLI::Range kLineBytes(std::size_t{16}, std::size_t{64} * 1024 * 1024);
+const CLI::Range kQueueBytes(std::size_t{1}, std::size_t{1024} * 1024 * 1024);
+const char *const kTextForm = "Compact human-readable lines instead of JSON lines (default: JSON lines).";
+
 // --log-level and -q, the same on every command that runs the library.
 void AddLogOptions(CLI::App *cmd, int &level) {
     auto *l = cmd->add_option("--log-level", level,
@@ -66,11 +71,11 @@ int main(int argc, char **argv) {
                   "(blank lines and lines starting with # are skipped).");
     dec->add_option("FILE", decode.files, "Files to read; none, or -, reads standard input.")->type_name("FILE");
     AddLogOptions(dec, decode.logLevel);
-    dec->add_flag("--text", decode.text, "Compact human-readable lines instead of JSON lines (default: JSON lines).");
+    dec->add_flag("--text", decode.text, kTextForm);
     dec->add_flag("--follow,-f", decode.follow,
                   "Go on reading what is appended to FILE, as tail -f does, until interrupted (exit status 130).");
     dec->add_option("--max-line", decode.maxLine, "Longest line in bytes (default 65536); longer ones are dropped.")
-        ->check(CLI::Range(std::size_t{16}, std::size_t{64} * 1024 * 1024));
+        ->check(kLineBytes);
     dec->add_option("--id", decode.ids,
                     "Only these identifiers: a list of identifiers and ranges, 30409,30600-30699 (default: all).")
         ->type_name("IDS");
@@ -80,8 +85,7 @@ int main(int argc, char **argv) {
                     "Only the deliveries of this handler, or the texts of this builder (repeatable; with or without "
                     "the AProtocol prefix; default: all).")
         ->type_name("NAME")
-        ->allow_extra_args(false)
-        ->type_name("NAME");
+        ->allow_extra_args(false);
 
     ReportOptions report;
     CLI::App *rep = app.add_subcommand(
@@ -150,11 +154,11 @@ int main(int argc, char **argv) {
     simc->add_option("--max-line", sim.maxLine,
                      "Longest request line in bytes; longer ones are skipped (default " +
                          std::to_string(sim.maxLine) + ").")
-        ->check(CLI::Range(std::size_t{16}, std::size_t{64} * 1024 * 1024));
+        ->check(kLineBytes);
     simc->add_option("--max-queue", sim.maxQueue,
                      "Bytes waiting for a host before its requests wait too (default " +
                          std::to_string(sim.maxQueue) + ").")
-        ->check(CLI::Range(std::size_t{1}, std::size_t{1024} * 1024 * 1024));
+        ->check(kQueueBytes);
     simc->add_flag("--allow-remote", sim.allowRemote, "Listen on a TCP address that is not a loopback one (default: loopback only).");
     auto *serve = simc->add_option("--serve", sim.serve, "Stop after this many hosts have come and gone (default: run until "
                                            "interrupted).")
@@ -185,7 +189,7 @@ int main(int argc, char **argv) {
     hostc->add_option("--connect", host.connect, "unix:PATH, a PATH, or tcp:HOST:PORT.")
         ->required()
         ->type_name("ADDRESS");
-    hostc->add_flag("--text", host.text, "Compact human-readable lines instead of JSON lines (default: JSON lines).");
+    hostc->add_flag("--text", host.text, kTextForm);
     AddLogOptions(hostc, host.logLevel);
     hostc->add_option("--linger", host.linger,
                       "Seconds to go on reading after the last command has been sent (default 0.5).")
@@ -206,11 +210,11 @@ int main(int argc, char **argv) {
     hostc->add_option("--max-line", host.maxLine,
                       "Longest line received, in bytes; longer ones are reported and skipped (default " +
                           std::to_string(host.maxLine) + ").")
-        ->check(CLI::Range(std::size_t{16}, std::size_t{64} * 1024 * 1024));
+        ->check(kLineBytes);
     hostc->add_option("--max-queue", host.maxQueue,
                       "Bytes waiting for the peer before commands wait too (default " +
                           std::to_string(host.maxQueue) + ").")
-        ->check(CLI::Range(std::size_t{1}, std::size_t{1024} * 1024 * 1024));
+        ->check(kQueueBytes);
     hostc->add_option("--hide", host.hide,
                       "Count the deliveries of these identifiers, and the library's log lines for them, instead of "
                       "printing them, so that a streamed drive does not flood the screen: identifiers and ranges, 30409,30600-30699 (default: none).")
