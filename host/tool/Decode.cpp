@@ -112,6 +112,15 @@ int TextDecoder::FilteredBy(int id) const {
     return !filter_.ids.Empty() && !filter_.ids.Contains(id) ? 1 : 2;
 }
 
+void TextDecoder::Tail(Out &o) const {
+    if (text_) {
+        o.EndBare();
+    } else {
+        o.EndObject();  // the values or members
+        o.EndObject();  // the line's
+    }
+}
+
 void TextDecoder::Head(Out &o, const char *name, const std::string &kind) {
     const bool timed = !stamp_.clock.empty();
     if (text_) {
@@ -187,12 +196,7 @@ void TextDecoder::Print(const Out &o) {
 
 void TextDecoder::End() {
     Out &o = *out_;
-    if (text_) {
-        o.EndBare();
-    } else {
-        o.EndObject();
-        o.EndObject();
-    }
+    Tail(o);
     ++deliveriesThisLine_;
     if (json_) {
         json_->EndObject();
@@ -361,12 +365,7 @@ TextDecoder::Result TextDecoder::Outbound(const char *text, std::size_t len) {
         o.Key(key);
         Member(o, val);
     }
-    if (text_) {
-        o.EndBare();
-    } else {
-        o.EndObject();
-        o.EndObject();
-    }
+    Tail(o);
     if (listener_) {
         // the members again as JSON, whichever form is printed
         Out j(Out::Form::Json);

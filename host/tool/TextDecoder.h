@@ -124,6 +124,7 @@ private:
     void Drop(Reason r, const std::string &why);
     void Print(const Out &o);
     void Head(Out &o, const char *name, const std::string &kind);
+    void Tail(Out &o) const;  // closes what Head opened
     bool Shown(int id, const char *name) const;
     bool DirShown() const;  // of the text being read
     // Which filter a line that is not shown counts under (filteredBy_).
