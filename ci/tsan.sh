@@ -6,17 +6,12 @@
 #   ci/tsan.sh                 # build-tsan/, then ctest
 #   BUILD_DIR=/tmp/t ci/tsan.sh -R Threads
 #
-# TSAN_EXCLUDE: a ctest regular expression of further tests to leave out.
-# As under the other sanitizers, the exported-symbol contract and the
-# install check are left out: an instrumented library imports the runtime.
+# TSAN_EXCLUDE: a ctest regular expression of further tests to leave out
+# (as under the other sanitizers, ci/sanitized-suite.sh always leaves out the
+# exported-symbol contract and the install check).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD=${BUILD_DIR:-build-tsan}
-JOBS=${JOBS:-$(nproc)}
-
-ci/sanitized-build.sh tsan "$BUILD" "-fsanitize=thread -fno-omit-frame-pointer"
 
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
-EXCLUDE='^(exported_symbols|install_and_consume)$'
-[ -z "${TSAN_EXCLUDE:-}" ] || EXCLUDE="$EXCLUDE|$TSAN_EXCLUDE"
-ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" -E "$EXCLUDE" "$@"
+SANITIZED_EXCLUDE=${TSAN_EXCLUDE:-} exec ci/sanitized-suite.sh tsan "${BUILD_DIR:-build-tsan}" \
+    "-fsanitize=thread -fno-omit-frame-pointer" "$@"

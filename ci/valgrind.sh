@@ -16,10 +16,7 @@ if [ ! -f host/tool/CMakeLists.txt ] || [ ! -f "$CAPTURE" ]; then
     echo "valgrind: skipped: the tool (host/tool) or $CAPTURE is not in the tree yet"
     exit 0
 fi
-if ! command -v valgrind >/dev/null; then
-    if [ "$(id -u)" -ne 0 ]; then echo "valgrind: missing (apt-get install valgrind)" >&2; exit 1; fi
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq valgrind >/dev/null
-fi
+bash ci/need.sh valgrind valgrind
 
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then
     cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAPROTOCOL_WERROR=ON >/dev/null
