@@ -455,24 +455,8 @@ int StopSignals::Poll(std::vector<pollfd> &fds, double timeout) const {
 }
 
 std::string Printable(std::string_view text, std::size_t max) {
-    static const char kHex[] = "0123456789abcdef";
     std::string s;
-    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
-    std::size_t i = 0;
-    while (i < text.size() && i < max) {
-        const unsigned char c = p[i];
-        const std::size_t len = Utf8Length(p + i, text.size() - i);
-        if (len == 0 || (len == 1 && (c < 0x20 || c == 0x7f))) {
-            s += "\\x";
-            s += kHex[c >> 4];
-            s += kHex[c & 15];
-            ++i;
-        } else {
-            s.append(text.data() + i, len);
-            i += len;
-        }
-    }
-    if (i < text.size()) s += " ... (" + std::to_string(text.size()) + " bytes)";
+    if (AppendVisible(s, text, Visibility{}, max) < text.size()) s += " ... (" + std::to_string(text.size()) + " bytes)";
     return s;
 }
 

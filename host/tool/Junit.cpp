@@ -8,49 +8,25 @@ namespace aptool {
 
 namespace {
 
-void Hex(std::string &s, unsigned char c) {
-    char b[8];
-    std::snprintf(b, sizeof b, "\\x%02x", c);
-    s += b;
-}
-
 std::string Time(double s) { return Fixed(s < 0 ? 0.0 : s, 3); }
 
 }  // namespace
 
 std::string XmlText(std::string_view text) {
+    std::string visible;
+    AppendVisible(visible, text, Visibility{"\n\t", false, true});
     std::string s;
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(text.data());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            switch (c) {
-                case '&': s += "&amp;"; break;
-                case '<': s += "&lt;"; break;
-                case '>': s += "&gt;"; break;
-                case '"': s += "&quot;"; break;
-                case '\'': s += "&apos;"; break;
-                case '\n': s += "&#10;"; break;  // kept in attributes, too
-                case '\t': s += "&#9;"; break;
-                default:
-                    if (c < 0x20 || c == 0x7f)
-                        Hex(s, c);
-                    else
-                        s += static_cast<char>(c);
-            }
-            ++i;
-            continue;
+    for (const char c : visible) {
+        switch (c) {
+            case '&': s += "&amp;"; break;
+            case '<': s += "&lt;"; break;
+            case '>': s += "&gt;"; break;
+            case '"': s += "&quot;"; break;
+            case '\'': s += "&apos;"; break;
+            case '\n': s += "&#10;"; break;  // kept in attributes, too
+            case '\t': s += "&#9;"; break;
+            default: s.push_back(c);
         }
-        const std::size_t len = Utf8Length(p + i, text.size() - i);
-        const bool nonCharacter = len == 3 && c == 0xEF && p[i + 1] == 0xBF && (p[i + 2] == 0xBE || p[i + 2] == 0xBF);
-        if (len == 0 || nonCharacter) {
-            Hex(s, c);
-            ++i;
-            continue;
-        }
-        s.append(text.data() + i, len);
-        i += len;
     }
     return s;
 }

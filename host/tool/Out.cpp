@@ -50,6 +50,28 @@ std::size_t Utf8Length(const unsigned char *p, std::size_t n) {
     return len;
 }
 
+std::size_t AppendVisible(std::string &s, std::string_view t, const Visibility &v, std::size_t max) {
+    const char *digits = v.upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    const auto *p = reinterpret_cast<const unsigned char *>(t.data());
+    std::size_t i = 0;
+    while (i < t.size() && i < max) {
+        const unsigned char c = p[i];
+        std::size_t n = Utf8Length(p + i, t.size() - i);
+        if (n == 3 && v.nonCharacters && c == 0xEF && p[i + 1] == 0xBF && (p[i + 2] == 0xBE || p[i + 2] == 0xBF))
+            n = 0;  // its three bytes, each on its own
+        if (n == 0 || (n == 1 && (c < 0x20 || c == 0x7f) && v.keep.find(static_cast<char>(c)) == std::string_view::npos)) {
+            s += "\\x";
+            s += digits[c >> 4];
+            s += digits[c & 15];
+            ++i;
+        } else {
+            s.append(t.data() + i, n);
+            i += n;
+        }
+    }
+    return i;
+}
+
 namespace {
 
 // How one escaping style writes what it cannot pass through as it is.

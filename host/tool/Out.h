@@ -64,6 +64,18 @@ private:
 void AppendJsonText(std::string &s, const char *p, std::size_t n);
 // The same text for human eyes: C-like escapes, invalid bytes as \xXX.
 void AppendPlainText(std::string &s, const char *p, std::size_t n);
+// How AppendVisible shows a text's bytes.
+struct Visibility {
+    std::string_view keep;       // control characters shown as they are
+    bool upper = false;          // \xNN rather than \xnn
+    bool nonCharacters = false;  // U+FFFE and U+FFFF as bytes too (XML refuses them)
+};
+// A text with every byte visible, for a log line or a page: valid UTF-8 as
+// it is; a byte that starts no valid sequence, and a control character or
+// DEL that `v.keep` does not hold, as \xnn. Only the sequences that start in
+// the first `max` bytes; returns how many bytes it took.
+std::size_t AppendVisible(std::string &s, std::string_view t, const Visibility &v,
+                          std::size_t max = std::string_view::npos);
 // Length of the valid UTF-8 sequence at p[0..n), or 0 when p[0] starts none.
 std::size_t Utf8Length(const unsigned char *p, std::size_t n);
 // Standard base64 with padding.

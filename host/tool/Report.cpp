@@ -46,21 +46,7 @@ namespace {
 std::string Visible(std::string_view t) {
     std::string s;
     s.reserve(t.size());
-    const auto *p = reinterpret_cast<const unsigned char *>(t.data());
-    std::size_t i = 0;
-    while (i < t.size()) {
-        const unsigned char c = p[i];
-        const std::size_t n = c >= 0x80 ? Utf8Length(p + i, t.size() - i) : 1;
-        if (n == 0 || (c < 0x20 && c != '\t') || c == 0x7f) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            s += hex;
-            ++i;
-        } else {
-            s.append(t.data() + i, n);
-            i += n;
-        }
-    }
+    AppendVisible(s, t, Visibility{"\t", true});
     return s;
 }
 
