@@ -9,6 +9,7 @@
 #include <map>
 
 #include "Commands.h"
+#include "IdList.h"
 #include "Json.h"
 #include "LogSink.h"
 #include "Tables.h"
@@ -130,16 +131,15 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 namespace {
 
 // The identifier NAME gives as digits; 0 when it is a name.
-long IdentifierIn(const std::string &name) {
-    char *end = nullptr;
-    const long id = std::strtol(name.c_str(), &end, 10);
-    return !name.empty() && end && *end == '\0' ? id : 0;
+int IdentifierIn(const std::string &name) {
+    int id = 0;
+    return DecimalId(name, &id) ? id : 0;
 }
 
 }  // namespace
 
 std::string ResolveBuilder(const std::string &name) {
-    if (const long id = IdentifierIn(name)) {
+    if (const int id = IdentifierIn(name)) {
         for (const cat::Outbound &m : cat::kOutbound)
             if (m.id == id) return m.builder;
         throw ToolError(kUsage, "no outbound message has the identifier " + name + " (aprotocol list)");
@@ -346,8 +346,8 @@ char *BuildFromArgs(const std::string &name, const std::vector<std::string> &res
         }
         values.push_back(r);
     }
-    const long wanted = IdentifierIn(name);
-    char *text = wanted && HasSelector(*e) ? BuildSelected(*e, values, static_cast<int>(wanted)) : e->call(values);
+    const int wanted = IdentifierIn(name);
+    char *text = wanted && HasSelector(*e) ? BuildSelected(*e, values, wanted) : e->call(values);
     if (text == nullptr) throw ToolError(kInput, builder + " returned NULL: the library refused these values");
     return text;
 }

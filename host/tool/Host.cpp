@@ -24,6 +24,7 @@
 #include "Colour.h"
 #include "Commands.h"
 #include "Error.h"
+#include "IdList.h"
 #include "Json.h"
 #include "LineEditor.h"
 #include "LogSink.h"
@@ -610,11 +611,10 @@ private:
     }
 
     static int WaitId(const std::string &verb, const std::string &word) {
-        char *end = nullptr;
-        const long id = std::strtol(word.c_str(), &end, 10);
-        if (end == word.c_str() || *end != '\0' || id <= 0 || id > kMaxWaitId)
+        int id = 0;
+        if (!DecimalId(word, &id) || id <= 0 || id > kMaxWaitId)
             throw ToolError(kInput, verb + ": \"" + word + "\" is not a message identifier");
-        return static_cast<int>(id);
+        return id;
     }
 
     // A KEY starts with a value the message delivers: a typo is named at

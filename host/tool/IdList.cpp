@@ -17,8 +17,9 @@ std::string Trim(const std::string &s) {
     return s.substr(a, b - a);
 }
 
-// A non-negative decimal identifier; false for anything else.
-bool Number(const std::string &s, int *v) {
+}  // namespace
+
+bool DecimalId(const std::string &s, int *v) {
     if (s.empty() || s.size() > 10) return false;
     for (char c : s)
         if (c < '0' || c > '9') return false;
@@ -28,8 +29,6 @@ bool Number(const std::string &s, int *v) {
     *v = static_cast<int>(x);
     return true;
 }
-
-}  // namespace
 
 IdList IdList::Parse(const std::string &text) {
     IdList list;
@@ -41,10 +40,10 @@ IdList IdList::Parse(const std::string &text) {
         int lo = 0, hi = 0;
         bool ok;
         if (dash == std::string::npos) {
-            ok = Number(part, &lo);
+            ok = DecimalId(part, &lo);
             hi = lo;
         } else {
-            ok = Number(Trim(part.substr(0, dash)), &lo) && Number(Trim(part.substr(dash + 1)), &hi) && lo <= hi;
+            ok = DecimalId(Trim(part.substr(0, dash)), &lo) && DecimalId(Trim(part.substr(dash + 1)), &hi) && lo <= hi;
         }
         if (!ok)
             throw ToolError(kUsage, "\"" + part + "\" in the identifier list \"" + text +

@@ -8,6 +8,10 @@
 
 namespace aptool {
 
+// A message identifier as a person writes it: decimal digits only, at most
+// INT_MAX; false for anything else.
+bool DecimalId(const std::string &s, int *v);
+
 class IdList {
 public:
     // Empty: every identifier.
