@@ -13,21 +13,8 @@ std::string Time(double s) { return Fixed(s < 0 ? 0.0 : s, 3); }
 }  // namespace
 
 std::string XmlText(std::string_view text) {
-    std::string visible;
-    AppendVisible(visible, text, Visibility{"\n\t", false, true});
     std::string s;
-    for (const char c : visible) {
-        switch (c) {
-            case '&': s += "&amp;"; break;
-            case '<': s += "&lt;"; break;
-            case '>': s += "&gt;"; break;
-            case '"': s += "&quot;"; break;
-            case '\'': s += "&apos;"; break;
-            case '\n': s += "&#10;"; break;  // kept in attributes, too
-            case '\t': s += "&#9;"; break;
-            default: s.push_back(c);
-        }
-    }
+    AppendMarkup(s, text, Visibility{"\n\t", false, true});
     return s;
 }
 

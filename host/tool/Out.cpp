@@ -72,6 +72,24 @@ std::size_t AppendVisible(std::string &s, std::string_view t, const Visibility &
     return i;
 }
 
+void AppendMarkup(std::string &s, std::string_view t, const Visibility &v) {
+    std::string visible;
+    visible.reserve(t.size());
+    AppendVisible(visible, t, v);
+    for (const char c : visible) {
+        switch (c) {
+            case '&': s += "&amp;"; break;
+            case '<': s += "&lt;"; break;
+            case '>': s += "&gt;"; break;
+            case '"': s += "&quot;"; break;
+            case '\'': s += "&apos;"; break;
+            case '\n': s += "&#10;"; break;  // kept in attributes, too
+            case '\t': s += "&#9;"; break;
+            default: s.push_back(c);
+        }
+    }
+}
+
 namespace {
 
 // How one escaping style writes what it cannot pass through as it is.

@@ -76,6 +76,10 @@ struct Visibility {
 // the first `max` bytes; returns how many bytes it took.
 std::size_t AppendVisible(std::string &s, std::string_view t, const Visibility &v,
                           std::size_t max = std::string_view::npos);
+// Text for XML or HTML, element content and quoted attribute values alike:
+// its bytes as AppendVisible shows them with `v`, then the markup
+// characters, and the line feeds and tabs kept, as references.
+void AppendMarkup(std::string &s, std::string_view t, const Visibility &v);
 // Length of the valid UTF-8 sequence at p[0..n), or 0 when p[0] starts none.
 std::size_t Utf8Length(const unsigned char *p, std::size_t n);
 // Standard base64 with padding.

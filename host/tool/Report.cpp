@@ -43,26 +43,17 @@ namespace {
 // What a person can be shown of a capture's bytes: valid UTF-8 as it is,
 // bytes that are not part of it and control characters as \xNN, so the page
 // stays valid UTF-8 and shows what came.
+constexpr Visibility kShown{"\t", true};
+
 std::string Visible(std::string_view t) {
     std::string s;
     s.reserve(t.size());
-    AppendVisible(s, t, Visibility{"\t", true});
+    AppendVisible(s, t, kShown);
     return s;
 }
 
 // Text for HTML, element content and quoted attribute values alike.
-void AppendHtml(std::string &s, std::string_view t) {
-    for (char c : Visible(t)) {
-        switch (c) {
-            case '&': s += "&amp;"; break;
-            case '<': s += "&lt;"; break;
-            case '>': s += "&gt;"; break;
-            case '"': s += "&quot;"; break;
-            case '\'': s += "&#39;"; break;
-            default: s.push_back(c);
-        }
-    }
-}
+void AppendHtml(std::string &s, std::string_view t) { AppendMarkup(s, t, kShown); }
 
 std::string Html(std::string_view t) {
     std::string s;
