@@ -33,12 +33,16 @@ Line Bad(std::string why) {
 
 }  // namespace
 
-Line Parse(std::string_view line) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+bool Skipped(std::string_view line) {
     std::size_t first = 0;
     while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) ++first;
+    return first == line.size() || line[first] == '#';
+}
+
+Line Parse(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     Line l;
-    if (first == line.size() || line[first] == '#') return l;
+    if (Skipped(line)) return l;
     if (line[0] != '(') {
         l.kind = Line::Kind::Untimed;
         l.text = line;

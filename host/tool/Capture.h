@@ -35,6 +35,24 @@ struct Line {
 // text. Never throws.
 Line Parse(std::string_view line);
 
+// Whether a line (without its CR) is one to skip: blank, or a comment (#
+// after blanks). Scenarios skip the same lines as captures.
+bool Skipped(std::string_view line);
+
+// f(line, number) for each line of `text`, without its newline, numbered
+// from 1; a last line without a newline too.
+template <class F>
+void ForEachLine(std::string_view text, F f) {
+    long number = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        f(text.substr(pos, end - pos), ++number);
+        pos = end + 1;
+    }
+}
+
 // The whole of a file; throws ToolError (input) naming it when it cannot.
 std::string ReadFile(const std::string &path);
 

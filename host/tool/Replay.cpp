@@ -13,14 +13,8 @@ Script Load(std::string name, std::string_view capture) {
     bool haveTime = false;
     double last = 0;     // the time of the record before, in or out
     double lastIn = 0;   // the time the gap of the next in record counts from
-    long number = 0;
-    std::size_t pos = 0;
-    while (pos < capture.size()) {
-        std::size_t end = capture.find('\n', pos);
-        if (end == std::string_view::npos) end = capture.size();
-        const capture::Line l = capture::Parse(capture.substr(pos, end - pos));
-        pos = end + 1;
-        ++number;
+    capture::ForEachLine(capture, [&](std::string_view line, long number) {
+        const capture::Line l = capture::Parse(line);
         switch (l.kind) {
         case capture::Line::Kind::Skip:
             break;
@@ -49,7 +43,7 @@ Script Load(std::string name, std::string_view capture) {
             break;
         }
         }
-    }
+    });
     if (!s.texts.empty()) s.texts.front().gap = 0;
     return s;
 }

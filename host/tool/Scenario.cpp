@@ -27,24 +27,13 @@ std::string Directory(const std::string &path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// Lines of a text without their "\r\n"/"\n", and whether each is one to
-// skip (blank, or a comment starting with #).
+// The lines of a text that are not skipped, without their "\r\n"/"\n".
 template <class F>
-void ForEachLine(const std::string &text, F f) {
-    long number = 0;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        std::size_t len = end - pos;
-        if (len > 0 && text[pos + len - 1] == '\r') --len;
-        ++number;
-        const std::string_view line(text.data() + pos, len);
-        std::size_t first = 0;
-        while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) ++first;
-        if (first < line.size() && line[first] != '#') f(line, number);
-        pos = end + 1;
-    }
+void ForEachEntry(const std::string &text, F f) {
+    capture::ForEachLine(text, [&](std::string_view line, long number) {
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!capture::Skipped(line)) f(line, number);
+    });
 }
 
 struct Where {
@@ -336,7 +325,7 @@ Scenario Scenario::Parse(const std::string &name, const std::string &text, Open 
     Scenario sc;
     sc.name_ = name;
     long streamLine = 0;
-    ForEachLine(text, [&](std::string_view line, long number) {
+    ForEachEntry(text, [&](std::string_view line, long number) {
         const Where w{name, number};
         JsonPtr obj = ParseObject(line, w);
         json_object *on = nullptr, *stream = nullptr;
