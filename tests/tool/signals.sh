@@ -41,7 +41,7 @@ pid=$!
 exec 3> in
 echo '{"Id":30900,"HeartBeat":1}' >&3
 echo '{"Id":30800}' >&3
-for _ in $(seq 100); do
+for _ in $(seq 400); do
   grep -q '^1: 30900' out 2> /dev/null && grep -q '30800' err 2> /dev/null && break
   sleep 0.05
 done

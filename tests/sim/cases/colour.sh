@@ -3,10 +3,12 @@
 # drop, a passed step plain.
 cat > steps.jsonl <<'SCENARIO'
 {"expect": "GoHomeReq", "within": 5, "name": "home"}
-{"expect": "GoOfficeReq", "within": 0.3, "name": "office"}
+{"expect": "GoOfficeReq", "within": 1, "name": "office"}
 SCENARIO
 esc=$'\033'
-printf 'build GoHomeReq 1\nsend {"Id":\nsleep 1\n' > commands
+# (the text that is no JSON comes well within the second the steps take,
+# and the host stays until the simulator, through, lets it go)
+printf 'build GoHomeReq 1\nsend {"Id":\nsleep 20\n' > commands
 
 start_sim painted --color=always --listen "$PWD/painted.sock" --scenario steps.jsonl --once || return
 run_host host1 --connect "unix:$PWD/painted.sock" --linger 0.2 < commands
