@@ -3,6 +3,9 @@
 # their callbacks, and so does the guidance of the streamed drive.
 start_sim sim --listen "$PWD/nav.sock" --rate 400 || return
 cat > commands <<'COMMANDS'
+# turn-by-turn guidance from the drive, first: a wait counts what came since
+# the last one, and a slow host may find the whole drive read by then
+wait 30409 10
 # the way home, a keyword search, a display area that comes back in the answer
 build GoHomeReq 1
 wait 30402
@@ -10,8 +13,6 @@ build KeyWordSearchReq '{"szKeyWord":"国家体育场","n32ResultCnt":10}'
 wait 30500
 build ResolutionChangeReq '{"n32Left":0,"n32Top":0,"n32Width":1280,"n32Height":720}'
 wait 30703
-# turn-by-turn guidance from the drive
-wait 30409 10
 COMMANDS
 run_host host --connect "unix:$PWD/nav.sock" --retry 5 --linger 0.1 < commands
 expect_status host 0
