@@ -127,12 +127,13 @@ run_host() {
 
 # start_peer NAME ARGS...: the raw peer (sim_peer listen|connect ...) in
 # the background, leaving NAME.out and NAME.perr; wait_peer NAME: it must
-# end with status 0.
+# end with status 0. (60 s: a flood's 20000 answers, read under an emulator
+# on a loaded machine, take more than half of that.)
 start_peer() {
   local name=$1
   shift
   # shellcheck disable=SC2086
-  bounded 30 ${APROTOCOL_TOOL_EMULATOR:-} "$peer" "$@" > "$name.out" 2> "$name.perr" &
+  bounded 60 ${APROTOCOL_TOOL_EMULATOR:-} "$peer" "$@" > "$name.out" 2> "$name.perr" &
   local pid=$!
   started+=("$pid")
   printf -v "${name}_pid" %s "$pid"
