@@ -44,6 +44,8 @@ constexpr int kMaxWaitId = 99999;  // the largest identifier a wait accepts
 // ones, at most this many and this many bytes of values.
 constexpr std::size_t kMaxRecent = 64;
 constexpr std::size_t kMaxRecentBytes = 1024 * 1024;
+// texts whose order a wait keeps: minutes of a drive at a real link's rates
+constexpr std::size_t kMaxArrivals = 16384;
 // Of an expect that fails: the closest deliveries shown, and the other
 // identifiers named, at most.
 constexpr std::size_t kMaxMisses = 3;
@@ -496,7 +498,11 @@ private:
             if (hiding) hiddenLogLines_ += log_->Release(!filter_.hidden.Contains(r.id));
             FlushDeliveries();
             if (checksEnded_ != ended) continue;  // an expect took it: it counts for no later check
-            if (r.id > 0 && r.id <= kMaxWaitId) seen_.set(static_cast<std::size_t>(r.id));
+            if (r.id > 0 && r.id <= kMaxWaitId) {
+                seen_.set(static_cast<std::size_t>(r.id));
+                arrivals_.push_back({line_, r.id});
+                if (arrivals_.size() > kMaxArrivals) arrivals_.pop_front();
+            }
             if (r.id != 0 && (cameIds_.count(r.id) || cameIds_.size() < kMaxOtherIds)) ++cameIds_[r.id];
             // a wait is over with the text, whether or not a callback took it
             if (check_ && check_->conditions.empty() && r.id == check_->id) CheckPassed(line_);
@@ -537,7 +543,7 @@ private:
     void CheckPassed(long line) {
         Say("stdin:" + std::to_string(check_->line) + ": " + check_->command + ": passed (<peer>:" +
             std::to_string(line) + ", after " + Fixed(ch::Now() - check_->started, 2) + " s)");
-        EndCheck();
+        EndCheck(line);
     }
 
     // `why` empty: the time was up.
@@ -561,17 +567,23 @@ private:
                         c.closest[i].differences;
         }
         Fail("stdin:" + std::to_string(c.line) + ": " + c.command + ": " + what + (why.empty() ? "" : " (" + why + ")"));
-        EndCheck();
+        EndCheck(line_);
     }
 
-    // A wait or expect that ends starts the count of what came afresh.
-    void EndCheck() {
+    // A wait or expect that ends at the peer's line `upTo` starts the count
+    // afresh after it: what came after that line (a fast peer's next
+    // answer, read before this check began) counts for the next check.
+    void EndCheck(long upTo) {
         ++checksEnded_;
         check_.reset();
         blockedUntil_ = -1;
+        while (!arrivals_.empty() && arrivals_.front().first <= upTo) arrivals_.pop_front();
         seen_.reset();
-        recent_.clear();
-        recentBytes_ = 0;
+        for (const auto &a : arrivals_) seen_.set(static_cast<std::size_t>(a.second));
+        while (!recent_.empty() && recent_.front().line <= upTo) {
+            recentBytes_ -= recent_.front().values.size();
+            recent_.pop_front();
+        }
         cameIds_.clear();
     }
 
@@ -658,17 +670,33 @@ private:
         blockedUntil_ = check_->until;
         if (check_->conditions.empty()) {
             if (seen_.test(static_cast<std::size_t>(check_->id))) {  // it came already
-                Say("stdin:" + std::to_string(check_->line) + ": " + check_->command + ": passed (it had come before)");
-                EndCheck();
+                // the first time since the last check; past the bounded
+                // list's reach, every line so far is taken
+                long at = line_;
+                for (const auto &a : arrivals_)
+                    if (a.second == check_->id) {
+                        at = a.first;
+                        break;
+                    }
+                Say("stdin:" + std::to_string(check_->line) + ": " + check_->command +
+                    ": passed (it had come before, <peer>:" + std::to_string(at) + ")");
+                EndCheck(at);
             }
             return;
         }
-        // deliveries since the last check count as well, the oldest first
+        // deliveries since the last check count as well, the oldest first;
+        // those after the one that passes stay for the next check
         std::deque<Came> earlier;
         earlier.swap(recent_);
         recentBytes_ = 0;
-        for (const Came &d : earlier)
-            if (d.id == check_->id && Try(d.line, d.values)) return;
+        for (std::size_t i = 0; i < earlier.size(); ++i) {
+            if (earlier[i].id != check_->id || !Try(earlier[i].line, earlier[i].values)) continue;
+            for (std::size_t j = i + 1; j < earlier.size(); ++j) {
+                recentBytes_ += earlier[j].values.size();
+                recent_.push_back(std::move(earlier[j]));
+            }
+            return;
+        }
     }
 
     void Command(const std::string &line) {
@@ -770,12 +798,16 @@ private:
     long commandLine_ = 0;  // lines of standard input
     double blockedUntil_ = -1;
     std::optional<Check> check_;
-    // Identifiers received since the last check ended (or since
-    // connecting): a wait for one of them is over at once, so that a script
+    // Identifiers received after the text that ended the last check (or
+    // since connecting): a wait for one of them is over at once, so that a script
     // does not depend on whether an answer came before or after its wait
     // began. Only those a wait can name are kept, so a peer sending endless
     // distinct identifiers costs nothing.
     std::bitset<kMaxWaitId + 1> seen_;
+    // and the latest of them in the order they came (line, identifier),
+    // bounded, so that a check passed by an earlier text leaves the later
+    // ones to the next
+    std::deque<std::pair<long, int>> arrivals_;
     // The same for an expect: the latest deliveries, bounded.
     std::deque<Came> recent_;
     std::size_t recentBytes_ = 0;

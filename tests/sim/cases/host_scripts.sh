@@ -68,6 +68,26 @@ expect_line bad.err 'aprotocol host: stdin:8: expect 30603 ret=0: nothing came, 
 expect_line bad.err 'aprotocol host: stdin:9: wait 30409: nothing came'
 expect_match bad.err '^aprotocol host: stdin:11: wait 30402: passed '
 expect_count bad.err 'passed' 1
+
+# A fast peer's answers all read before the checks begin: each check takes
+# the first text that passes it, and what came after that text counts for
+# the next check; what a check took, or what came before it, counts for none.
+cat > ahead <<'COMMANDS'
+build GoHomeReq 0
+build GoHomeReq 1
+build GoOfficeReq 1
+sleep 1
+expect 30402 ret=0 1
+expect 30402 ret=1 1
+wait 31002 1
+wait 30402 0.3
+COMMANDS
+run_host ahead --connect "$PWD/nav.sock" --linger 0 < ahead
+expect_status ahead 1
+expect_match ahead.err '^aprotocol host: stdin:5: expect 30402 ret=0: passed \(<peer>:1, after [0-9.]+ s\)$'
+expect_match ahead.err '^aprotocol host: stdin:6: expect 30402 ret=1: passed \(<peer>:2, after [0-9.]+ s\)$'
+expect_line ahead.err 'aprotocol host: stdin:7: wait 31002: passed (it had come before, <peer>:3)'
+expect_line ahead.err 'aprotocol host: stdin:8: wait 30402: nothing came'
 stop_sim sim
 
 # The application leaves before the script is through: exit status 1, the
