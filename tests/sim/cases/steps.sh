@@ -36,8 +36,8 @@ assert sum(1 for c in got if c.find("failure") is not None) == int(failures)
 for c in got:
     assert float(c.get("time")) >= 0
 by_name = {c.get("name"): c for c in got}
-for spec in cases:
-    name, kind, part = spec.split("|")
+for entry in cases:
+    name, kind, part = entry.split("|")
     f = by_name[name].find("failure")
     assert f is not None, name + " did not fail"
     assert f.get("type") == kind, (name, f.get("type"))
