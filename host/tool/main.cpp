@@ -221,8 +221,8 @@ int main(int argc, char **argv) {
         ->type_name("IDS");
     hostc->footer(
         "Commands, one per line: build NAME [ARGS ...] (as aprotocol build; quote JSON as in a shell),\n"
-        "send TEXT (as it is), wait ID [SECONDS] (until a message ID has come since the last wait; at\n"
-        "most SECONDS, default 5), expect ID [KEY=VALUE ...] [SECONDS] (as wait, until a delivery of ID\n"
+        "send TEXT (as it is), wait ID [SECONDS] (until a message ID has come after the text that\n"
+        "ended the last wait or expect; at most SECONDS, default 5), expect ID [KEY=VALUE ...] [SECONDS] (as wait, until a delivery of ID\n"
         "has these values, named as decode prints them: ret=0, info.szName=...), sleep SECONDS, quit,\n"
         "help. The host ends at the end of its input, once everything is sent and --linger has passed,\n"
         "or when the peer closes. Exit status 1 if a command failed, a wait or expect saw nothing that\n"
