@@ -12,8 +12,8 @@ cd "$(dirname "$0")/.."
 BUILD=${BUILD_DIR:-build}
 CAPTURE=examples/drive.jsonl
 
-if [ ! -f host/tool/CMakeLists.txt ] || [ ! -f "$CAPTURE" ]; then
-    echo "valgrind: skipped: the tool (host/tool) or $CAPTURE is not in the tree yet"
+if [ ! -f tool/CMakeLists.txt ] || [ ! -f "$CAPTURE" ]; then
+    echo "valgrind: skipped: the tool (tool) or $CAPTURE is not in the tree yet"
     exit 0
 fi
 bash ci/need.sh valgrind valgrind
@@ -22,7 +22,7 @@ if [ ! -f "$BUILD/CMakeCache.txt" ]; then
     cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAPROTOCOL_WERROR=ON >/dev/null
 fi
 cmake --build "$BUILD" --target aprotocol-tool
-TOOL=$BUILD/host/tool/aprotocol
+TOOL=$BUILD/tool/aprotocol
 
 run() {  # log-name tool-arguments...
     local name=$1

@@ -25,7 +25,7 @@ library makes; the script needs the built tool for it.
 
     python3 examples/make_drive.py [--tool PATH] [--out DIR]
 
-PATH defaults to build/host/tool/aprotocol beside the script's directory,
+PATH defaults to build/tool/aprotocol beside the script's directory,
 DIR to examples/. APROTOCOL_TOOL_EMULATOR, when set, is put in front of the
 tool (a cross build's emulator).
 """

@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "Capture.h"
-#include "Error.h"
-#include "IdList.h"
-#include "Outbound.h"
+#include "io/Capture.h"
+#include "text/Error.h"
+#include "text/IdList.h"
+#include "decode/Outbound.h"
 #include "Touch.h"
 
 namespace {

@@ -13,8 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "Channel.h"
-#include "Error.h"
+#include "io/Socket.h"
+#include "io/LineReader.h"
+#include "io/OutQueue.h"
+#include "text/Escape.h"
+#include "text/Error.h"
 
 namespace ch = aptool::channel;
 using Got = ch::LineReader::Got;
@@ -327,10 +330,10 @@ TEST(Connect, AListenerWithAFullQueueIsNoConnection) {
 }
 
 TEST(Printable, KeepsLogLinesOneLineAndShort) {
-    EXPECT_EQ(ch::Printable("{\"Id\":30402,\"Ret\":0}"), "{\"Id\":30402,\"Ret\":0}");
-    EXPECT_EQ(ch::Printable("a\nb\r\x1b[31m"), "a\\x0ab\\x0d\\x1b[31m");
-    EXPECT_EQ(ch::Printable("\xff\xc3\xa9"), "\\xff\xc3\xa9");
+    EXPECT_EQ(aptool::Printable("{\"Id\":30402,\"Ret\":0}"), "{\"Id\":30402,\"Ret\":0}");
+    EXPECT_EQ(aptool::Printable("a\nb\r\x1b[31m"), "a\\x0ab\\x0d\\x1b[31m");
+    EXPECT_EQ(aptool::Printable("\xff\xc3\xa9"), "\\xff\xc3\xa9");
     // cut after 4 bytes, never inside the three bytes of a character
-    EXPECT_EQ(ch::Printable("ab\xe5\x9b\xbd\xe5\xae\xb6", 4), "ab\xe5\x9b\xbd ... (8 bytes)");
-    EXPECT_EQ(ch::Printable(std::string(300, 'x')).size(), 200u + std::string(" ... (300 bytes)").size());
+    EXPECT_EQ(aptool::Printable("ab\xe5\x9b\xbd\xe5\xae\xb6", 4), "ab\xe5\x9b\xbd ... (8 bytes)");
+    EXPECT_EQ(aptool::Printable(std::string(300, 'x')).size(), 200u + std::string(" ... (300 bytes)").size());
 }

@@ -23,8 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "Channel.h"
-#include "Error.h"
+#include "io/Socket.h"
+#include "io/Clock.h"
+#include "text/Error.h"
 
 namespace ch = aptool::channel;
 
@@ -78,13 +79,13 @@ int Connect(const ch::Address &a, const std::string &bytes, double hold) {
         std::fprintf(stderr, "sim_peer: cannot connect: %s\n", why.c_str());
         return 3;
     }
-    const double start = ch::Now();
+    const double start = aptool::clock::Monotonic();
     std::size_t sent = 0;
     double lastData = start;
     bool open = true;
     char buf[65536];
     while (open) {
-        const double now = ch::Now();
+        const double now = aptool::clock::Monotonic();
         const bool reading = now - start >= hold;
         if (reading && sent == bytes.size() && now - lastData > 3) break;
         pollfd p{fd, static_cast<short>((reading ? POLLIN : 0) | (sent < bytes.size() ? POLLOUT : 0)), 0};
@@ -99,7 +100,7 @@ int Connect(const ch::Address &a, const std::string &bytes, double hold) {
             const ssize_t n = read(fd, buf, sizeof buf);
             if (n > 0) {
                 std::fwrite(buf, 1, static_cast<std::size_t>(n), stdout);
-                lastData = ch::Now();
+                lastData = aptool::clock::Monotonic();
             } else if (n == 0 || errno != EAGAIN) {
                 open = false;
             }

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "Capture.h"
-#include "Replay.h"
+#include "io/Clock.h"
+#include "io/Capture.h"
+#include "io/Replay.h"
 
 namespace rp = aptool::replay;
 namespace cap = aptool::capture;
@@ -182,7 +183,7 @@ TEST(Recorder, StampsNeverDecreaseAndNotesAreCommentsWithTheirTime) {
     EXPECT_EQ(a.dir, cap::Dir::Out);
     EXPECT_EQ(b.text, "{\"Id\":30402,\"Ret\":0}");
     EXPECT_LE(a.time, b.time);
-    EXPECT_LT(std::fabs(a.time - cap::Now()), 60) << "Unix time";
+    EXPECT_LT(std::fabs(a.time - aptool::clock::Wall()), 60) << "Unix time";
     EXPECT_EQ(note.kind, cap::Line::Kind::Skip) << lines[1];
     EXPECT_EQ(lines[1].substr(0, 3), "# (");
     EXPECT_NE(lines[1].find(") in: a line longer than 16 bytes, not kept"), std::string::npos) << lines[1];

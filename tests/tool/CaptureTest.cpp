@@ -8,12 +8,12 @@
 #include <set>
 #include <string>
 
-#include "Capture.h"
-#include "Channel.h"
-#include "Error.h"
-#include "IdList.h"
-#include "Outbound.h"
-#include "Tables.h"
+#include "io/Capture.h"
+#include "io/LineReader.h"
+#include "text/Error.h"
+#include "text/IdList.h"
+#include "decode/Outbound.h"
+#include "bind/Bindings.h"
 #include "common/Catalogue.h"
 
 namespace {

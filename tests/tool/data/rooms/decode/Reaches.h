@@ -1,0 +1,2 @@
+#include "cmd/Commands.h"
+#include "common/Catalogue.h"

@@ -1,0 +1,39 @@
+# The tool's rooms below its commands (text, io, bind, decode, talk, report)
+# as one static library, which the tool, the unit tests and the capture
+# fuzzer link. aprotocol_toolkit(NAME LIBRARY) adds it as target NAME,
+# linked with LIBRARY (the library itself, or the fuzzers' instrumented
+# copy of it).
+set(APROTOCOL_TOOL_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(APROTOCOL_TOOL_ROOMS text io bind decode talk report)
+
+function(aprotocol_toolkit name library)
+  set(sources "")
+  foreach(room IN LISTS APROTOCOL_TOOL_ROOMS)
+    file(GLOB room_sources CONFIGURE_DEPENDS ${APROTOCOL_TOOL_DIR}/${room}/*.cpp)
+    list(APPEND sources ${room_sources})
+  endforeach()
+  # The simulator's default scenario and the capture it streams, built in
+  # so that `aprotocol simulate` needs no file beside it; and the report
+  # page's own script and style.
+  set(embedded ${CMAKE_SOURCE_DIR}/examples/default-scenario.jsonl ${CMAKE_SOURCE_DIR}/examples/drive.jsonl
+      ${APROTOCOL_TOOL_DIR}/report/report.js ${APROTOCOL_TOOL_DIR}/report/report.css)
+  string(REPLACE ";" "|" embedded_files "${embedded}")
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${name}-Embedded.cpp)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DOUT=${out} -DFILES=${embedded_files} -P ${APROTOCOL_TOOL_DIR}/Embed.cmake
+    DEPENDS ${embedded} ${APROTOCOL_TOOL_DIR}/Embed.cmake
+    COMMENT "Building the default scenario and the report page into the tool"
+    VERBATIM)
+  add_library(${name} STATIC ${sources} ${out})
+  target_include_directories(${name} PUBLIC ${APROTOCOL_TOOL_DIR} ${CMAKE_SOURCE_DIR}/host ${CMAKE_SOURCE_DIR}/include)
+  # The library's own catalogue, for the bind room; the include check keeps
+  # the other rooms out of it.
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/func)
+  target_link_libraries(${name} PUBLIC ${library} PkgConfig::JSONC PkgConfig::SODIUM)
+  if(APROTOCOL_PROMPT)
+    target_compile_definitions(${name} PRIVATE APROTOCOL_TOOL_PROMPT=1)
+    target_include_directories(${name} SYSTEM PRIVATE ${READLINE_INCLUDE_DIR})
+    target_link_libraries(${name} PUBLIC ${READLINE_LIBRARY})
+  endif()
+endfunction()

@@ -1,0 +1,270 @@
+// Values of any type the library hands over or takes: printing them (Emit),
+// naming their type (TypeName) and setting a record field from a JSON value
+// (Assign). Records are known through their field lists in Records.h.
+#ifndef APROTOCOL_TOOL_VALUES_H
+#define APROTOCOL_TOOL_VALUES_H
+
+#include <json-c/json.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "bind/Records.h"
+#include "text/Error.h"
+#include "text/OutputLine.h"
+
+namespace aptool {
+
+template <class T>
+inline constexpr bool kAlwaysFalse = false;
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class E, class A>
+struct IsVector<std::vector<E, A>> : std::true_type {};
+
+// A visitor that does nothing: only used to ask whether a type has a field list.
+struct NoVisit {
+    template <class F>
+    void operator()(const char *, F &) {}
+    template <class P, class N>
+    void Bytes(const char *, P &, const char *, N &) {}
+};
+
+template <class T, class = void>
+struct IsRecord : std::false_type {};
+template <class T>
+struct IsRecord<T, std::void_t<decltype(VisitFields(std::declval<T &>(), std::declval<NoVisit &>()))>>
+    : std::true_type {};
+
+template <class T>
+void Emit(Out &o, const T &v);
+
+// Prints a record as an object of its fields, named as the header names them.
+// The text form leaves out the fields that hold their default (`defaults`,
+// the fields of a value-initialised record printed in order), to stay short.
+struct EmitVisitor {
+    Out &o;
+    const std::vector<std::string> *defaults = nullptr;
+    std::size_t index = 0;
+    template <class F>
+    void operator()(const char *name, const F &f) {
+        if (defaults) {
+            Out one(o.form());
+            Emit(one, f);
+            if (index < defaults->size() && one.str() == (*defaults)[index++]) return;
+        }
+        o.Key(name);
+        Emit(o, f);
+    }
+    // A buffer and its size in the same record (the account image).
+    template <class P, class N>
+    void Bytes(const char *pname, const P &p, const char *nname, const N &n) {
+        index += 2;
+        o.Key(pname);
+        if (p == nullptr)
+            o.Null();
+        else
+            o.Bytes(p, n);
+        o.Key(nname);
+        o.UInt(n);
+    }
+};
+
+// Each field of a record printed alone, in order.
+struct RenderVisitor {
+    Out::Form form;
+    std::vector<std::string> texts;
+    template <class F>
+    void operator()(const char *, const F &f) {
+        Out one(form);
+        Emit(one, f);
+        texts.push_back(one.str());
+    }
+    template <class P, class N>
+    void Bytes(const char *, const P &p, const char *, const N &n) {
+        texts.push_back(p ? "set" : "null");
+        texts.push_back(std::to_string(n));
+    }
+};
+
+template <class T>
+void Emit(Out &o, const T &v) {
+    if constexpr (std::is_same_v<T, bool>) {
+        o.Bool(v);
+    } else if constexpr (std::is_enum_v<T>) {
+        o.Int(static_cast<long long>(v));
+    } else if constexpr (std::is_integral_v<T>) {
+        if constexpr (std::is_signed_v<T>)
+            o.Int(v);
+        else
+            o.UInt(v);
+    } else if constexpr (std::is_floating_point_v<T>) {
+        o.Real(v);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        o.Text(v.data(), v.size());
+    } else if constexpr (std::is_array_v<T>) {
+        using E = std::remove_cv_t<std::remove_extent_t<T>>;
+        constexpr std::size_t n = std::extent_v<T>;
+        if constexpr (std::is_same_v<E, char>) {
+            o.Text(v, strnlen(v, n));
+        } else {
+            o.BeginArray();
+            std::size_t shown = n;
+            if (o.form() == Out::Form::Text) {
+                // the text form cuts a tail of default entries short
+                Out def(o.form());
+                Emit(def, E{});
+                while (shown > 0) {
+                    Out one(o.form());
+                    Emit(one, v[shown - 1]);
+                    if (one.str() != def.str()) break;
+                    --shown;
+                }
+            }
+            for (std::size_t i = 0; i < shown; ++i) Emit(o, v[i]);
+            if (shown < n) o.Word("+" + std::to_string(n - shown) + " empty");
+            o.EndArray();
+        }
+    } else if constexpr (std::is_pointer_v<T>) {
+        using P = std::remove_cv_t<std::remove_pointer_t<T>>;
+        if (v == nullptr) {
+            o.Null();
+        } else if constexpr (std::is_same_v<P, char>) {
+            o.Text(v, std::strlen(v));
+        } else if constexpr (IsRecord<P>::value) {
+            Emit(o, *v);
+        } else {
+            static_assert(kAlwaysFalse<T>, "no printer for this pointer type");
+        }
+    } else if constexpr (IsVector<T>::value) {
+        o.BeginArray();
+        for (const auto &e : v) Emit(o, e);
+        o.EndArray();
+    } else if constexpr (IsRecord<T>::value) {
+        o.BeginObject();
+        EmitVisitor ev{o};
+        std::vector<std::string> defaults;
+        if constexpr (std::is_default_constructible_v<T>) {
+            if (o.form() == Out::Form::Text) {
+                T def{};
+                RenderVisitor rv{o.form(), {}};
+                VisitFields(def, rv);
+                defaults = std::move(rv.texts);
+                ev.defaults = &defaults;
+            }
+        }
+        VisitFields(const_cast<T &>(v), ev);  // the visitor only reads
+        o.EndObject();
+    } else {
+        static_assert(kAlwaysFalse<T>, "no printer for this type: add its field list to Records.h");
+    }
+}
+
+// A short name of a value's type, as the tool's help shows it.
+template <class T>
+std::string TypeName() {
+    using U = std::remove_cv_t<std::remove_reference_t<T>>;
+    if constexpr (std::is_same_v<U, bool>) {
+        return "bool";
+    } else if constexpr (std::is_enum_v<U>) {
+        return "int (enumeration)";
+    } else if constexpr (std::is_integral_v<U>) {
+        return std::string(std::is_signed_v<U> ? "int" : "uint") + std::to_string(sizeof(U) * 8);
+    } else if constexpr (std::is_same_v<U, float>) {
+        return "float";
+    } else if constexpr (std::is_same_v<U, double>) {
+        return "double";
+    } else if constexpr (std::is_same_v<U, std::string>) {
+        return "text";
+    } else if constexpr (std::is_array_v<U> && std::is_same_v<std::remove_cv_t<std::remove_extent_t<U>>, char>) {
+        return "text of at most " + std::to_string(std::extent_v<U> - 1) + " bytes";
+    } else if constexpr (std::is_pointer_v<U> &&
+                         std::is_same_v<std::remove_cv_t<std::remove_pointer_t<U>>, char>) {
+        return "text";
+    } else if constexpr (std::is_pointer_v<U> && IsRecord<std::remove_cv_t<std::remove_pointer_t<U>>>::value) {
+        return RecordName(static_cast<const std::remove_cv_t<std::remove_pointer_t<U>> *>(nullptr));
+    } else if constexpr (IsRecord<U>::value) {
+        return RecordName(static_cast<const U *>(nullptr));
+    } else if constexpr (IsVector<U>::value) {
+        return "list of " + TypeName<typename U::value_type>();
+    } else if constexpr (std::is_array_v<U>) {
+        return std::to_string(std::extent_v<U>) + " " + TypeName<std::remove_extent_t<U>>();
+    } else {
+        static_assert(kAlwaysFalse<T>, "no type name for this type");
+    }
+}
+
+// Texts that const char * fields of an input record point to.
+using TextArena = std::deque<std::string>;
+
+// Sets `field` from the JSON value `v`, checking its type and its range for
+// the field's width. `name` is the field's name, for the error message.
+template <class T>
+void Assign(T &field, json_object *v, const std::string &name, TextArena &arena) {
+    const json_type t = json_object_get_type(v);
+    auto fail = [&](const std::string &why) { throw ToolError(kInput, "field " + name + ": " + why); };
+    if constexpr (std::is_same_v<T, bool>) {
+        if (t == json_type_boolean) {
+            field = json_object_get_boolean(v) != 0;
+        } else if (t == json_type_int && (json_object_get_int64(v) == 0 || json_object_get_int64(v) == 1)) {
+            field = json_object_get_int64(v) == 1;
+        } else {
+            fail("takes true, false, 0 or 1");
+        }
+    } else if constexpr (std::is_enum_v<T>) {
+        std::underlying_type_t<T> u{};
+        Assign(u, v, name, arena);
+        field = static_cast<T>(u);
+    } else if constexpr (std::is_integral_v<T>) {
+        if (t != json_type_int) fail("takes an integer (" + TypeName<T>() + ")");
+        static_assert(sizeof(T) < sizeof(int64_t), "wider fields need json-c's uint64 reading");
+        using L = std::numeric_limits<T>;
+        // numbers beyond int64 saturate, which is out of range for every field
+        const int64_t x = json_object_get_int64(v);
+        if (x < static_cast<int64_t>(L::min()) || x > static_cast<int64_t>(L::max()))
+            fail(std::string(json_object_to_json_string(v)) + " is out of range for " + TypeName<T>() + " (" +
+                 std::to_string(L::min()) + " to " + std::to_string(L::max()) + ")");
+        field = static_cast<T>(x);
+    } else if constexpr (std::is_floating_point_v<T>) {
+        if (t != json_type_int && t != json_type_double) fail("takes a number (" + TypeName<T>() + ")");
+        const double d = json_object_get_double(v);
+        if (std::is_same_v<T, float> && std::isfinite(d) && std::fabs(d) > FLT_MAX)
+            fail(std::string(json_object_to_json_string(v)) + " is out of range for float");
+        field = static_cast<T>(d);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        if (t != json_type_string) fail("takes a text");
+        field.assign(json_object_get_string(v), static_cast<std::size_t>(json_object_get_string_len(v)));
+    } else if constexpr (std::is_array_v<T> && std::is_same_v<std::remove_extent_t<T>, char>) {
+        if (t != json_type_string) fail("takes a text");
+        const std::size_t len = static_cast<std::size_t>(json_object_get_string_len(v));
+        const char *s = json_object_get_string(v);
+        if (std::strlen(s) != len) fail("a text in this field cannot hold a NUL character");
+        if (len >= std::extent_v<T>)
+            fail("holds at most " + std::to_string(std::extent_v<T> - 1) + " bytes, the text has " +
+                 std::to_string(len));
+        std::memset(field, 0, sizeof field);
+        std::memcpy(field, s, len);
+    } else if constexpr (std::is_pointer_v<T> && std::is_same_v<std::remove_cv_t<std::remove_pointer_t<T>>, char>) {
+        if (t != json_type_string) fail("takes a text");
+        const char *s = json_object_get_string(v);
+        if (std::strlen(s) != static_cast<std::size_t>(json_object_get_string_len(v)))
+            fail("a text in this field cannot hold a NUL character");
+        arena.emplace_back(s);
+        field = arena.back().c_str();
+    } else {
+        (void)t;
+        fail("cannot be set from the command line");
+    }
+}
+
+}  // namespace aptool
+
+#endif

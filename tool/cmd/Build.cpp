@@ -1,0 +1,24 @@
+// aprotocol build NAME [ARGS ...]: calls one builder and prints its text.
+#include <cstdio>
+#include <cstdlib>
+
+#include "bind/Builders.h"
+#include "cmd/Commands.h"
+#include "text/Error.h"
+#include "text/LogSink.h"
+
+namespace aptool {
+
+int RunBuild(const std::string &name, const std::vector<std::string> &rest, int logLevel) {
+    char *text = nullptr;
+    {
+        StderrLog log(logLevel);
+        text = BuildFromArgs(name, rest);
+    }
+    if (text == nullptr) return kOk;  // the help was asked for
+    std::printf("%s\n", text);
+    std::free(text);
+    return kOk;
+}
+
+}  // namespace aptool

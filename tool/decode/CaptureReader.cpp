@@ -1,0 +1,112 @@
+#include "decode/CaptureReader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "io/LineReader.h"
+#include "text/Error.h"
+
+namespace aptool {
+
+namespace {
+
+enum class Ended { Done, Failed, Stopped };
+
+// Everything written so far reaches the reader; a reader gone ends the
+// process quietly.
+void Flush() {
+    if (std::fflush(stdout) != 0) channel::EndIfOutputClosed(errno);
+}
+
+// Reads one input to its end (or, following it, until a stop signal): every
+// line to the decoder. Live inputs (a pipe, a terminal, a followed file) get
+// each output line flushed as soon as its input line is decoded; a regular
+// file's output stays buffered.
+Ended ReadInput(TextDecoder &d, int fd, const std::string &name, const CaptureSources &options,
+                const channel::StopSignals &signals) {
+    struct stat st{};
+    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const bool live = options.follow || !regular;
+    channel::LineReader in(options.maxLine);
+    std::string text;
+    long line = 0;
+    std::vector<pollfd> none;
+    auto take = [&](channel::LineReader::Got got) {
+        ++line;
+        if (got == channel::LineReader::Got::TooLong)
+            d.Unread(Reason::TooLong, TooLongWhy(in.maxLine()), name, line);
+        else
+            d.OneLine(text.c_str(), text.size(), name, line);
+    };
+    for (;;) {
+        if (!regular) {
+            // waits here rather than in read(2), so that a stop signal ends the wait
+            std::vector<pollfd> fds{{fd, POLLIN, 0}};
+            signals.Poll(fds, -1);
+        }
+        if (signals.Stopped()) break;
+        const ssize_t n = in.Read(fd);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+        if (n < 0) {
+            Flush();
+            std::fprintf(stderr, "aprotocol: cannot read %s: %s\n", name.c_str(), std::strerror(errno));
+            return Ended::Failed;
+        }
+        if (n == 0 && !options.follow) break;
+        for (channel::LineReader::Got got; (got = in.Next(text)) != channel::LineReader::Got::None;) {
+            take(got);
+            if (live) Flush();
+        }
+        if (n == 0) {
+            // following: what is appended, as tail -f; a file cut shorter is
+            // read again from its start
+            struct stat now{};
+            const off_t at = lseek(fd, 0, SEEK_CUR);
+            if (fstat(fd, &now) == 0 && at > now.st_size) {
+                Flush();
+                std::fprintf(stderr, "aprotocol: %s: file truncated, reading it from its start\n", name.c_str());
+                lseek(fd, 0, SEEK_SET);
+                // what was left of a line belonged to the old file; the lines count anew
+                in = channel::LineReader(options.maxLine);
+                line = 0;
+            }
+            signals.Poll(none, 0.1);
+            if (signals.Stopped()) break;
+        }
+    }
+    // a last line without its newline is a line all the same
+    const channel::LineReader::Got got = in.Rest(text);
+    if (got != channel::LineReader::Got::None) take(got);
+    Flush();
+    return signals.Stopped() ? Ended::Stopped : Ended::Done;
+}
+
+}  // namespace
+
+int ReadCaptures(TextDecoder &d, const CaptureSources &options, const channel::StopSignals &signals) {
+    int rc = kOk;
+    std::vector<std::string> files = options.files;
+    if (files.empty()) files.push_back("-");
+    for (const std::string &f : files) {
+        if (signals.Stopped()) break;
+        const bool stdinput = f == "-";
+        const int fd = stdinput ? 0 : ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            Flush();
+            std::fprintf(stderr, "aprotocol: cannot read %s: %s\n", f.c_str(), std::strerror(errno));
+            rc = kInput;
+            continue;
+        }
+        if (ReadInput(d, fd, stdinput ? "<stdin>" : f, options, signals) == Ended::Failed) rc = kInput;
+        if (!stdinput) ::close(fd);
+    }
+    Flush();
+    return rc;
+}
+
+}  // namespace aptool

@@ -1,0 +1,97 @@
+// Sending a capture's inbound texts at the capture's own pace. A Script is
+// what a capture gives to send: its `in` texts (timed records and untimed
+// lines) in order, each with its gap to the one before; `out` records are
+// what the head unit said and are never sent. A Sender paces one script for
+// one peer inside a poll loop: it says when the next text is due and hands
+// it over once it is.
+//
+//   replay::Script s = replay::LoadFile("drive.log");
+//   replay::Sender send(s, {2, 10, false});  // speed, rate of untimed lines, loop
+//   send.Start(clock::Monotonic());
+//   ...  poll with send.Due() - now as the timeout, then
+//   while (queue.Room()) { const std::string *t = send.Next(clock::Monotonic()); if (!t) break; queue.Push(*t); }
+//
+// A timed in record's gap is its time less that of the in record before it
+// (out records between them are only time passing); an untimed line's gap
+// is one period of `rate`. The gaps are scaled by 1 / speed; speed 0
+// sends each text as soon as the caller takes it. When the caller falls
+// behind by more than kLate (a peer that did not read), the rest of the
+// script moves back by as much instead of coming in a burst; smaller delays
+// (a busy machine's wake-ups) are made up, so they do not add up.
+#ifndef APROTOCOL_TOOL_REPLAY_H
+#define APROTOCOL_TOOL_REPLAY_H
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace aptool::replay {
+
+struct Text {
+    std::string text;
+    double gap = 0;      // timed: seconds after the text before, at speed 1
+    bool timed = false;  // untimed: the gap is the sender's period
+    long line = 0;       // in the capture
+};
+
+struct Script {
+    std::string name;
+    std::vector<Text> texts;
+    long timed = 0;      // texts from timed records
+    long outbound = 0;   // out records, not sent
+    long backwards = 0;  // timed records earlier than the record before: sent at once
+    long malformed = 0;  // lines that start with "(" and are no record: not sent
+    long firstMalformed = 0;
+    std::string malformedWhy;  // the first one's reason
+
+    // Seconds from the first text to the last, at speed 1.
+    double Duration(double rate) const;
+    // What it holds, for a log line: "2151 texts, 471.8 s at speed 1; 486 out records not sent".
+    std::string Describe(double rate, double speed) const;
+};
+
+// The lines of a capture, as a text. Never throws for what the text holds.
+Script Load(std::string name, std::string_view capture);
+// Reads FILE; throws ToolError (input) when it cannot.
+Script LoadFile(const std::string &path);
+
+inline constexpr double kLate = 0.25;
+
+struct Pace {
+    double speed = 1;   // 2: twice as fast; 0: as fast as the caller takes them
+    double rate = 10;   // lines per second for untimed lines
+    bool loop = false;  // start again after the last text
+};
+
+class Sender {
+public:
+    // The script must outlive the sender.
+    Sender(const Script &script, Pace pace);
+    // The first text is due at `now` (monotonic seconds).
+    void Start(double now);
+    // The next text when it is due at `now`, or nullptr; the pointer lives
+    // as long as the script.
+    const std::string *Next(double now);
+    // When the next text is due; only meaningful while !Done().
+    double Due() const { return due_; }
+    bool Done() const { return pos_ >= script_->texts.size(); }
+    // How many texts were handed over.
+    std::size_t Sent() const { return sent_; }
+    // Whether the last Next() ended a pass through the script (looping or not).
+    bool Wrapped() const { return wrapped_; }
+
+private:
+    double Gap(std::size_t i) const;
+
+    const Script *script_;
+    Pace pace_;
+    std::size_t pos_ = 0;
+    std::size_t sent_ = 0;
+    double due_ = 0;
+    bool wrapped_ = false;
+};
+
+}  // namespace aptool::replay
+
+#endif

@@ -1,0 +1,126 @@
+#include "text/Json.h"
+
+
+#include <cctype>
+#include <climits>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace aptool {
+
+Whole ParseWholeText(std::string_view text) {
+    Whole w;
+    if (text.size() >= static_cast<std::size_t>(INT_MAX)) {
+        w.fault = Whole::Fault::NotJson;
+        w.jsonWhy = "longer than json-c reads";
+        return w;
+    }
+    json_tokener *tok = json_tokener_new();
+    if (tok == nullptr) throw std::bad_alloc();
+    w.value.reset(json_tokener_parse_ex(tok, text.data(), static_cast<int>(text.size())));
+    json_tokener_error err = json_tokener_get_error(tok);
+    std::size_t used = json_tokener_get_parse_end(tok);
+    bool cut = false;
+    if (err == json_tokener_continue) {
+        // The whole text went in and json-c waits for more: its end is
+        // the NUL that completes a number, or the value is cut short.
+        w.value.reset(json_tokener_parse_ex(tok, "", 1));
+        err = json_tokener_get_error(tok);
+        used = text.size();
+        cut = err != json_tokener_success;
+    }
+    json_tokener_free(tok);
+    while (used < text.size() && std::isspace(static_cast<unsigned char>(text[used]))) ++used;
+    if (err != json_tokener_success) {
+        w.fault = cut ? Whole::Fault::CutShort : Whole::Fault::NotJson;
+        w.jsonWhy = json_tokener_error_desc(err);
+    } else if (used != text.size()) {
+        w.fault = Whole::Fault::TextAfter;
+    }
+    if (!w.Ok()) w.value.reset();
+    return w;
+}
+
+JsonPtr ParseWhole(std::string_view text, std::string &why) {
+    Whole w = ParseWholeText(text);
+    why = w.fault == Whole::Fault::TextAfter ? "text after the JSON value" : w.NotJsonWhy();
+    return std::move(w.value);
+}
+
+bool JsonEqual(json_object *a, json_object *b) {
+    const json_type ta = json_object_get_type(a), tb = json_object_get_type(b);
+    const bool na = ta == json_type_int || ta == json_type_double, nb = tb == json_type_int || tb == json_type_double;
+    if (na && nb) {
+        // integers by their digits, which keeps 64-bit values exact
+        if (ta == json_type_int && tb == json_type_int) return JsonText(a) == JsonText(b);
+        return json_object_get_double(a) == json_object_get_double(b);
+    }
+    if (ta != tb) return false;
+    switch (ta) {
+        case json_type_null: return true;
+        case json_type_boolean: return json_object_get_boolean(a) == json_object_get_boolean(b);
+        case json_type_string:
+            return json_object_get_string_len(a) == json_object_get_string_len(b) &&
+                   std::memcmp(json_object_get_string(a), json_object_get_string(b),
+                               static_cast<std::size_t>(json_object_get_string_len(a))) == 0;
+        case json_type_array: {
+            const std::size_t n = json_object_array_length(a);
+            if (n != json_object_array_length(b)) return false;
+            for (std::size_t i = 0; i < n; ++i)
+                if (!JsonEqual(json_object_array_get_idx(a, i), json_object_array_get_idx(b, i))) return false;
+            return true;
+        }
+        case json_type_object: {
+            if (json_object_object_length(a) != json_object_object_length(b)) return false;
+            json_object_object_foreach(a, key, val) {
+                json_object *other = nullptr;
+                if (!json_object_object_get_ex(b, key, &other) || !JsonEqual(val, other)) return false;
+            }
+            return true;
+        }
+        default: return false;
+    }
+}
+
+std::string JsonText(json_object *v) {
+    return json_object_to_json_string_ext(v, JSON_C_TO_STRING_PLAIN | JSON_C_TO_STRING_NOSLASHESCAPE);
+}
+
+bool JsonAt(json_object *root, std::string_view path, json_object **out) {
+    json_object *cur = root;
+    std::size_t pos = 0;
+    for (;;) {
+        std::size_t dot = path.find('.', pos);
+        if (dot == std::string_view::npos) dot = path.size();
+        const std::string part(path.substr(pos, dot - pos));
+        if (part.empty()) return false;
+        json_object *next = nullptr;
+        if (json_object_is_type(cur, json_type_object)) {
+            if (!json_object_object_get_ex(cur, part.c_str(), &next)) return false;
+        } else if (json_object_is_type(cur, json_type_array)) {
+            if (part.size() > 9 || part.find_first_not_of("0123456789") != std::string::npos) return false;
+            const std::size_t i = std::stoul(part);
+            if (i >= json_object_array_length(cur)) return false;
+            next = json_object_array_get_idx(cur, i);
+        } else {
+            return false;
+        }
+        cur = next;
+        if (dot == path.size()) break;
+        pos = dot + 1;
+    }
+    *out = cur;
+    return true;
+}
+
+bool EqualsWritten(json_object *v, const std::string &written) {
+    if (json_object_is_type(v, json_type_string) && written == json_object_get_string(v) &&
+        written.size() == static_cast<std::size_t>(json_object_get_string_len(v)))
+        return true;
+    std::string why;
+    JsonPtr w = ParseWhole(written, why);
+    return why.empty() && JsonEqual(v, w.get());
+}
+
+}  // namespace aptool
