@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "bind/Catalogue.h"
+#include "bind/Index.h"
 #include "cmd/Commands.h"
 #include "decode/CaptureReader.h"
 #include "decode/TextDecoder.h"
@@ -18,11 +18,8 @@ namespace {
 
 // A handler's or builder's name as the catalogue has it; throws for none.
 std::string CatalogueName(const std::string &name) {
-    const std::string full = std::string(kPrefix) + std::string(Bare(name));
-    for (const cat::Inbound &r : cat::kInbound)
-        if (full == r.handler) return full;
-    for (const cat::Outbound &r : cat::kOutbound)
-        if (full == r.builder) return full;
+    if (!index::InboundByHandler(name).empty() || !index::OutboundByBuilder(name).empty())
+        return std::string(kPrefix) + std::string(Bare(name));
     throw ToolError(kUsage, "no handler or builder is called \"" + name + "\" (aprotocol list shows them)");
 }
 
