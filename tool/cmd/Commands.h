@@ -1,11 +1,12 @@
-// The tool's commands.
-#ifndef APROTOCOL_TOOL_COMMANDS_H
-#define APROTOCOL_TOOL_COMMANDS_H
+// The tool's commands, one file each. A command adds itself and its own
+// options to the command line and says how it runs once the line is parsed;
+// main.cpp only puts them in order and runs the one given.
+#ifndef APROTOCOL_TOOL_CMD_COMMANDS_H
+#define APROTOCOL_TOOL_CMD_COMMANDS_H
 
 #include <cstddef>
-#include <cstdio>
+#include <functional>
 #include <string>
-#include <vector>
 
 namespace CLI {
 class App;
@@ -13,37 +14,20 @@ class App;
 
 namespace aptool {
 
-// A log level above every level the library uses: -q.
-inline constexpr int kNoLibraryLog = 1000;
-
-struct DecodeOptions {
-    std::vector<std::string> files;  // none, or "-", for standard input
-    int logLevel = 8;
-    bool text = false;
-    bool follow = false;             // go on reading what is appended to the one FILE
-    std::size_t maxLine = 64 * 1024;
-    std::string ids;                 // --id LIST; empty: every identifier
-    std::string dir;                 // --dir in|out; empty: both
-    std::vector<std::string> handlers;
+struct Command {
+    CLI::App *app;             // the subcommand, with its options
+    std::function<int()> run;  // once it was parsed: its exit status
 };
-int RunDecode(const DecodeOptions &options);
 
-struct ReportOptions {
-    std::vector<std::string> files;  // "-" for standard input
-    std::string output;
-    double gap = 3;                  // seconds of silence that count as a gap
-    std::string dygraphs = "/usr/share/javascript/dygraphs";  // where libjs-dygraphs installs it
-};
-int RunReport(const ReportOptions &options);
-
-// `rest` holds the builder's arguments as given (a --help among them asks
-// for the builder's help).
-int RunBuild(const std::string &name, const std::vector<std::string> &rest, int logLevel);
-
-// Missing: the catalogue rows the tool has no entry for, and entries that
-// match no row. Records: every record's fields as the tool knows them.
-enum class ListForm { Plain, Json, Markdown, Missing, Records };
-int RunList(ListForm form);
+Command AddDecode(CLI::App &tool);
+Command AddReport(CLI::App &tool);
+Command AddBuild(CLI::App &tool);
+Command AddList(CLI::App &tool);
+Command AddSimulate(CLI::App &tool);
+Command AddHost(CLI::App &tool);
+// The commands, options and builder names of the whole tool, for the shell
+// completions (aprotocol completion-words); hidden from --help.
+Command AddCompletionWords(CLI::App &tool);
 
 struct SimulateOptions {
     std::string listen;
@@ -59,7 +43,6 @@ struct SimulateOptions {
     bool once = false;     // serve one host, run the steps, exit with their verdict
     std::string junit;     // with once: the JUnit XML report's file; empty: none
 };
-int RunSimulate(const SimulateOptions &options);
 
 struct HostOptions {
     std::string connect;
@@ -74,11 +57,6 @@ struct HostOptions {
     std::string ids;       // --id LIST: only these are shown
     std::string dir;       // --dir in|out: only this direction is shown
 };
-int RunHost(const HostOptions &options);
-
-// The commands, options and builder names of APP, for the shell
-// completions (aprotocol completion-words).
-int RunCompletionWords(const CLI::App &app);
 
 }  // namespace aptool
 

@@ -46,8 +46,6 @@ void Options(const CLI::App &app, const std::string &command) {
     }
 }
 
-}  // namespace
-
 int RunCompletionWords(const CLI::App &app) {
     Options(app, "");
     for (const CLI::App *sub : app.get_subcommands([](const CLI::App *s) { return !s->get_group().empty(); })) {
@@ -59,6 +57,14 @@ int RunCompletionWords(const CLI::App &app) {
     for (const aprot::catalogue::Inbound &r : aprot::catalogue::kInbound)
         std::printf("handler\t%d\t%s\n", r.id, r.handler);
     return std::fflush(stdout) == 0 ? 0 : kInput;
+}
+
+}  // namespace
+
+Command AddCompletionWords(CLI::App &tool) {
+    CLI::App *words = tool.add_subcommand("completion-words", "The words the shell completions offer.");
+    words->group("");  // no group: --help does not show it
+    return {words, [&tool] { return RunCompletionWords(tool); }};
 }
 
 }  // namespace aptool

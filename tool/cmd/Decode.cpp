@@ -1,11 +1,14 @@
 // aprotocol decode [FILE ...]: every line of a capture decoded; one output
 // line per delivery or outbound text, one line on standard error for every
 // text that reached nothing, and a summary at the end.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <string>
 
 #include "bind/Index.h"
 #include "cmd/Commands.h"
+#include "cmd/Options.h"
 #include "decode/CaptureReader.h"
 #include "decode/TextDecoder.h"
 #include "io/Signals.h"
@@ -22,6 +25,17 @@ std::string CatalogueName(const std::string &name) {
         return std::string(kPrefix) + std::string(Bare(name));
     throw ToolError(kUsage, "no handler or builder is called \"" + name + "\" (aprotocol list shows them)");
 }
+
+struct DecodeOptions {
+    std::vector<std::string> files;  // none, or "-", for standard input
+    int logLevel = 8;
+    bool text = false;
+    bool follow = false;             // go on reading what is appended to the one FILE
+    std::size_t maxLine = 64 * 1024;
+    std::string ids;                 // --id LIST; empty: every identifier
+    std::string dir;                 // --dir in|out; empty: both
+    std::vector<std::string> handlers;
+};
 
 int Run(const DecodeOptions &options) {
     TextDecoder::Filter filter = DecodeFilter::Parse(options.ids, options.dir);
@@ -45,6 +59,29 @@ int Run(const DecodeOptions &options) {
 
 }  // namespace
 
-int RunDecode(const DecodeOptions &options) { return Run(options); }
+Command AddDecode(CLI::App &tool) {
+    auto o = std::make_shared<DecodeOptions>();
+    CLI::App *dec = tool.add_subcommand(
+        "decode", "Decode a capture: untimed inbound texts and timed records of both directions, one per line "
+                  "(blank lines and lines starting with # are skipped).");
+    dec->add_option("FILE", o->files, "Files to read; none, or -, reads standard input.")->type_name("FILE");
+    options::AddLog(dec, o->logLevel);
+    dec->add_flag("--text", o->text, options::kTextForm);
+    dec->add_flag("--follow,-f", o->follow,
+                  "Go on reading what is appended to FILE, as tail -f does, until interrupted (exit status 130).");
+    dec->add_option("--max-line", o->maxLine, "Longest line in bytes (default 65536); longer ones are dropped.")
+        ->check(options::kLineBytes);
+    dec->add_option("--id", o->ids,
+                    "Only these identifiers: a list of identifiers and ranges, 30409,30600-30699 (default: all).")
+        ->type_name("IDS");
+    dec->add_option("--dir", o->dir, "Only the texts of one direction: in (received) or out (sent) (default: both).")
+        ->type_name("TEXT:{in,out}");
+    dec->add_option("--handler", o->handlers,
+                    "Only the deliveries of this handler, or the texts of this builder (repeatable; with or without "
+                    "the AProtocol prefix; default: all).")
+        ->type_name("NAME")
+        ->allow_extra_args(false);
+    return {dec, [o] { return Run(*o); }};
+}
 
 }  // namespace aptool

@@ -3,6 +3,8 @@
 // back goes through AProtocolParase, and each delivery prints as `decode`
 // prints it. One thread, one poll loop, non-blocking writes behind a
 // bounded queue: while the queue is full no further command is read.
+#include <CLI/CLI.hpp>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 
 #include "bind/Builders.h"
 #include "cmd/Commands.h"
+#include "cmd/Options.h"
 #include "decode/TextDecoder.h"
 #include "io/Capture.h"
 #include "io/Clock.h"
@@ -828,6 +831,56 @@ private:
 int RunHost(const HostOptions &options) {
     HostRun run(options);
     return run.Run();
+}
+
+Command AddHost(CLI::App &tool) {
+    auto o = std::make_shared<HostOptions>();
+    CLI::App *hostc = tool.add_subcommand(
+        "host", "A reference host on a socket: commands on standard input are built and sent, and every "
+                "message received is decoded as by decode.");
+    hostc->add_option("--connect", o->connect, "unix:PATH, a PATH, or tcp:HOST:PORT.")
+        ->required()
+        ->type_name("ADDRESS");
+    hostc->add_flag("--text", o->text, options::kTextForm);
+    options::AddLog(hostc, o->logLevel);
+    hostc->add_option("--linger", o->linger,
+                      "Seconds to go on reading after the last command has been sent (default 0.5).")
+        ->check(CLI::Range(0.0, 86400.0));
+    hostc->add_option("--retry", o->retry, "Seconds to keep trying to connect (default 0: once).")
+        ->check(CLI::Range(0.0, 86400.0));
+    hostc->add_option("--id", o->ids,
+                      "Show only these identifiers, received or sent: identifiers and ranges, 30409,30600-30699 "
+                      "(default: all).")
+        ->type_name("IDS");
+    hostc->add_option("--dir", o->dir,
+                      "Show only one direction: in (the deliveries of what is received) or out (what is sent) "
+                      "(default: both).")
+        ->type_name("TEXT:{in,out}");
+    hostc->add_option("--record", o->record,
+                      "Record every text sent and received as a timed capture, created or truncated (default: none).")
+        ->type_name("FILE");
+    hostc->add_option("--max-line", o->maxLine,
+                      "Longest line received, in bytes; longer ones are reported and skipped (default " +
+                          std::to_string(o->maxLine) + ").")
+        ->check(options::kLineBytes);
+    hostc->add_option("--max-queue", o->maxQueue,
+                      "Bytes waiting for the peer before commands wait too (default " +
+                          std::to_string(o->maxQueue) + ").")
+        ->check(options::kQueueBytes);
+    hostc->add_option("--hide", o->hide,
+                      "Count the deliveries of these identifiers, and the library's log lines for them, instead of "
+                      "printing them, so that a streamed drive does not flood the screen: identifiers and ranges, 30409,30600-30699 (default: none).")
+        ->type_name("IDS");
+    hostc->footer(
+        "Commands, one per line: build NAME [ARGS ...] (as aprotocol build; quote JSON as in a shell),\n"
+        "send TEXT (as it is), wait ID [SECONDS] (until a message ID has come after the text that\n"
+        "ended the last wait or expect; at most SECONDS, default 5), expect ID [KEY=VALUE ...] [SECONDS] (as wait, until a delivery of ID\n"
+        "has these values, named as decode prints them: ret=0, info.szName=...), sleep SECONDS, quit,\n"
+        "help. The host ends at the end of its input, once everything is sent and --linger has passed,\n"
+        "or when the peer closes. Exit status 1 if a command failed, a wait or expect saw nothing that\n"
+        "would do, something could not be sent, or the connection failed or ended before the last\n"
+        "command ran (those not run are named).");
+    return {hostc, [o] { return RunHost(*o); }};
 }
 
 }  // namespace aptool

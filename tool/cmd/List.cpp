@@ -1,5 +1,7 @@
 // aprotocol list: the catalogue, as a table, as JSON or as the Markdown page
 // docs/messages.md.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -241,7 +243,9 @@ void Records() {
     (one(static_cast<R *>(nullptr)), ...);
 }
 
-}  // namespace
+// Missing: the catalogue rows the tool has no entry for, and entries that
+// match no row. Records: every record's fields as the tool knows them.
+enum class ListForm { Plain, Json, Markdown, Missing, Records };
 
 int RunList(ListForm form) {
     switch (form) {
@@ -252,6 +256,34 @@ int RunList(ListForm form) {
         case ListForm::Records: Records<APTOOL_ALL_RECORDS>(); break;
     }
     return kOk;
+}
+
+}  // namespace
+
+Command AddList(CLI::App &tool) {
+    struct Flags {
+        bool json = false, markdown = false, missing = false, records = false;
+    };
+    auto f = std::make_shared<Flags>();
+    CLI::App *lst = tool.add_subcommand("list", "List every message identifier of the catalogue.");
+    auto *j = lst->add_flag("--json", f->json, "As JSON.");
+    auto *m = lst->add_flag("--markdown", f->markdown, "As Markdown (docs/messages.md).")->excludes(j);
+    auto *mi = lst->add_flag("--missing", f->missing,
+                             "Only the catalogue rows this tool cannot build or print, and entries without a row "
+                             "(exit status 1 if there are any).")
+                   ->excludes(j)
+                   ->excludes(m);
+    lst->add_flag("--records", f->records, "The fields of every record, as the tool names them.")
+        ->excludes(j)
+        ->excludes(m)
+        ->excludes(mi);
+    return {lst, [f] {
+                return RunList(f->json       ? ListForm::Json
+                               : f->markdown ? ListForm::Markdown
+                               : f->missing  ? ListForm::Missing
+                               : f->records  ? ListForm::Records
+                                             : ListForm::Plain);
+            }};
 }
 
 }  // namespace aptool

@@ -3,6 +3,8 @@
 // page's summary is decode's; the charts are dygraphs (the Debian package's
 // file, inlined), fed from the decoded values; everything from the capture
 // reaches the page as escaped data.
+#include <CLI/CLI.hpp>
+
 #include <json-c/json.h>
 #include <sodium.h>
 #include <sys/stat.h>
@@ -22,8 +24,8 @@
 
 #include "bind/Catalogue.h"
 #include "cmd/Commands.h"
-#include "decode/Reasons.h"
 #include "decode/CaptureReader.h"
+#include "decode/Reasons.h"
 #include "decode/TextDecoder.h"
 #include "io/Capture.h"
 #include "io/Embedded.h"
@@ -935,6 +937,13 @@ void CheckInlinable(const std::string &text, const std::string &path, const char
 
 }  // namespace
 
+struct ReportOptions {
+    std::vector<std::string> files;  // "-" for standard input
+    std::string output;
+    double gap = 3;                  // seconds of silence that count as a gap
+    std::string dygraphs = "/usr/share/javascript/dygraphs";  // where libjs-dygraphs installs it
+};
+
 int RunReport(const ReportOptions &options) {
     const std::string jsPath = options.dygraphs + "/dygraph.min.js";
     const std::string cssPath = options.dygraphs + "/dygraph.min.css";
@@ -981,6 +990,26 @@ int RunReport(const ReportOptions &options) {
         throw ToolError(kInput, "cannot write " + options.output + ": " + why);
     }
     return stopped ? stopped : rc;
+}
+
+Command AddReport(CLI::App &tool) {
+    auto o = std::make_shared<ReportOptions>();
+    CLI::App *rep = tool.add_subcommand(
+        "report", "Write one self-contained HTML page that shows captures: summary, charts, track and events.");
+    rep->add_option("CAPTURE", o->files, "Captures to read, as decode reads them; - reads standard input.")
+        ->required()
+        ->type_name("FILE");
+    rep->add_option("-o,--output", o->output, "The HTML file to write.")->required()->type_name("FILE");
+    rep->add_option("--gap", o->gap,
+                    "Seconds of silence in a stream (guidance, speed, positioning, heartbeat) that count as a gap "
+                    "(default 3; and longer than twice the stream's usual interval).")
+        ->check(CLI::Range(0.0, 1e9))
+        ->type_name("SECONDS");
+    rep->add_option("--dygraphs", o->dygraphs,
+                    "Directory of dygraph.min.js and dygraph.min.css, inlined into the page (default "
+                    "/usr/share/javascript/dygraphs, from Debian's libjs-dygraphs).")
+        ->type_name("DIR");
+    return {rep, [o] { return RunReport(*o); }};
 }
 
 }  // namespace aptool

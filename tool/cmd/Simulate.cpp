@@ -4,6 +4,8 @@
 // line on standard error for every text received or sent. One thread, one
 // poll loop; every buffer has a bound, and a host that does not read its
 // answers is simply not read from until it does.
+#include <CLI/CLI.hpp>
+
 #include <json-c/json.h>
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 
 #include "bind/Bindings.h"
 #include "cmd/Commands.h"
+#include "cmd/Options.h"
 #include "decode/Reasons.h"
 #include "io/Capture.h"
 #include "io/Clock.h"
@@ -473,6 +476,63 @@ int RunSimulate(const SimulateOptions &options) {
     if (options.speed >= 0) sc->SetSpeed(options.speed);
     Simulator sim(options, std::move(*sc));
     return sim.Run(junit.get());
+}
+
+Command AddSimulate(CLI::App &tool) {
+    auto o = std::make_shared<SimulateOptions>();
+    CLI::App *simc = tool.add_subcommand(
+        "simulate", "Play the navigation application on a socket: answer requests, stream a capture.");
+    simc->add_option("--listen", o->listen, "unix:PATH, a PATH, or tcp:HOST:PORT (on a loopback address unless --allow-remote).")
+        ->required()
+        ->type_name("ADDRESS");
+    simc->add_option("--scenario", o->scenario,
+                     "Rules and stream in JSON lines (default: the built-in examples/default-scenario.jsonl).")
+        ->type_name("FILE");
+    simc->add_option("--rate", o->rate, "Lines per second of the stream's untimed lines, in place of the scenario's rate "
+                     "(default: the scenario's; the built-in one's is 10); timed records keep their own gaps.")
+        ->check(CLI::Range(0.001, 100000.0));
+    simc->add_option("--replay", o->replay,
+                     "Send each host the in texts of this capture at its own pace, in place of the scenario's "
+                     "stream; without --scenario no rule answers (the capture holds its answers) (default: none).")
+        ->type_name("FILE");
+    simc->add_option("--speed", o->speed,
+                     "Scale the stream's timing: 2 twice as fast, 0 as fast as the host reads (default 1).")
+        ->check(CLI::Range(0.0, 1000.0));
+    simc->add_option("--record", o->record,
+                     "Record each host's conversation as a timed capture, seen from the host: FILE for the first "
+                     "host, then FILE.2, FILE.3, ... (before an extension: s.2.log) (default: none).")
+        ->type_name("FILE");
+    simc->add_option("--max-line", o->maxLine,
+                     "Longest request line in bytes; longer ones are skipped (default " +
+                         std::to_string(o->maxLine) + ").")
+        ->check(options::kLineBytes);
+    simc->add_option("--max-queue", o->maxQueue,
+                     "Bytes waiting for a host before its requests wait too (default " +
+                         std::to_string(o->maxQueue) + ").")
+        ->check(options::kQueueBytes);
+    simc->add_flag("--allow-remote", o->allowRemote, "Listen on a TCP address that is not a loopback one (default: loopback only).");
+    auto *serve = simc->add_option("--serve", o->serve, "Stop after this many hosts have come and gone (default: run until "
+                                           "interrupted).")
+        ->check(CLI::PositiveNumber);
+    simc->add_flag("--once", o->once,
+                   "Serve one host, run the scenario's steps and exit when they are through or the host leaves: "
+                   "status 0 when every step passed, 1 when one failed or never ran, 2 for a usage or scenario "
+                   "error (default: serve hosts until interrupted).")
+        ->excludes(serve);
+    // needs --once, checked by simulate itself: CLI11's "Needs:" column
+    // would hide the description
+    simc->add_option("--junit", o->junit, "With --once: write a JUnit XML report of the steps to this file (default: none).")
+        ->type_name("FILE");
+    simc->footer(
+        "Log on standard error: one line per text received (<) and sent (>), per host that comes or goes, and\n"
+        "per step's outcome. A scenario line is a rule, {\"on\": 40402, \"send\": {\"Id\":30402,\"Ret\":0}}\n"
+        "(optional \"delay\" in seconds, \"close\": true), the stream, {\"stream\": \"drive.jsonl\", \"rate\": 10}\n"
+        "(optional \"speed\", \"loop\", \"close\"; a timed capture's in records keep their own gaps), or a\n"
+        "step, run in file order for each host: {\"send\": TEXT}, {\"expect\": WHAT, \"where\": {\"Member\": VALUE},\n"
+        "\"within\": 5}, {\"expect_none\": WHAT, \"within\": 5}, {\"sleep\": SECONDS}, {\"replay\": \"capture.log\",\n"
+        "\"speed\": 1}, each with an optional \"name\".\n"
+        "\"$Key\" in an answer takes the request's member Key.");
+    return {simc, [o] { return RunSimulate(*o); }};
 }
 
 }  // namespace aptool

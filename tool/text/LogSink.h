@@ -13,6 +13,9 @@
 
 namespace aptool {
 
+// A log level above every level the library uses: -q.
+inline constexpr int kNoLibraryLog = 1000;
+
 class StderrLog : public aphost::LogSink {
 public:
     // Installs itself for `minLevel` and up; puts the previous sink back

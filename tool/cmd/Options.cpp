@@ -1,0 +1,24 @@
+#include "cmd/Options.h"
+
+#include <string>
+
+#include "text/LogSink.h"
+
+namespace aptool::options {
+
+const CLI::Range kLineBytes(std::size_t{16}, std::size_t{64} * 1024 * 1024);
+const CLI::Range kQueueBytes(std::size_t{1}, std::size_t{1024} * 1024 * 1024);
+const char *const kTextForm = "Compact human-readable lines instead of JSON lines (default: JSON lines).";
+
+void AddLog(CLI::App *cmd, int &level) {
+    auto *l = cmd->add_option("--log-level", level,
+                              "Show the library's log lines from this level up on standard error (default " +
+                                  std::to_string(level) + "). The "
+                              "library logs at 1 (a routine receipt), 2 (high-rate data), 4 (one line per place of a "
+                              "search result) and 8 (failures and a few receipts).");
+    cmd->add_flag_callback(
+           "-q,--quiet", [&level] { level = kNoLibraryLog; }, "Show none of the library's log lines.")
+        ->excludes(l);
+}
+
+}  // namespace aptool::options

@@ -1,0 +1,22 @@
+// What several commands offer alike: the library's log level, the bounds
+// of a line and of a queue, the compact text form.
+#ifndef APROTOCOL_TOOL_CMD_OPTIONS_H
+#define APROTOCOL_TOOL_CMD_OPTIONS_H
+
+#include <CLI/CLI.hpp>
+
+namespace aptool::options {
+
+// --log-level and -q, the same on every command that runs the library.
+void AddLog(CLI::App *cmd, int &level);
+
+// A line's and a queue's bytes, as --max-line and --max-queue take them.
+extern const CLI::Range kLineBytes;
+extern const CLI::Range kQueueBytes;
+
+// --text's description.
+extern const char *const kTextForm;
+
+}  // namespace aptool::options
+
+#endif
