@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "io/Signals.h"
 #include "io/Socket.h"
 #include "io/LineReader.h"
 #include "io/OutQueue.h"
@@ -336,4 +338,49 @@ TEST(Printable, KeepsLogLinesOneLineAndShort) {
     // cut after 4 bytes, never inside the three bytes of a character
     EXPECT_EQ(aptool::Printable("ab\xe5\x9b\xbd\xe5\xae\xb6", 4), "ab\xe5\x9b\xbd ... (8 bytes)");
     EXPECT_EQ(aptool::Printable(std::string(300, 'x')).size(), 200u + std::string(" ... (300 bytes)").size());
+}
+
+// Characters a terminal acts on although they are valid UTF-8: the C1
+// controls (U+009B is CSI) and the bidirectional overrides and marks. Every
+// escape writes them as \uXXXX; their neighbours stay as they are.
+TEST(Escapes, TerminalControlsInValidUtf8) {
+    struct Case {
+        const char *text, *visible, *plain, *json;
+    };
+    const Case cases[] = {
+        {"a\xc2\x9b" "31mb", "a\\u009b31mb", "a\\u009b31mb", "a\\u009b31mb"},
+        {"\xe2\x80\xae" "evil", "\\u202eevil", "\\u202eevil", "\\u202eevil"},
+        {"x\xe2\x81\xa6y\xe2\x80\x8f", "x\\u2066y\\u200f", "x\\u2066y\\u200f", "x\\u2066y\\u200f"},
+        {"\xd8\x9c", "\\u061c", "\\u061c", "\\u061c"},
+        // neighbours of the ranges, and other text, pass
+        {"\xc2\xa0\xe2\x80\xa9\xe2\x81\xaa\xe5\x9b\xbd", "\xc2\xa0\xe2\x80\xa9\xe2\x81\xaa\xe5\x9b\xbd",
+         "\xc2\xa0\xe2\x80\xa9\xe2\x81\xaa\xe5\x9b\xbd", "\xc2\xa0\xe2\x80\xa9\xe2\x81\xaa\xe5\x9b\xbd"},
+    };
+    for (const Case &c : cases) {
+        std::string visible, plain, json;
+        aptool::AppendVisible(visible, c.text, aptool::Visibility{});
+        aptool::AppendPlainText(plain, c.text, std::strlen(c.text));
+        aptool::AppendJsonText(json, c.text, std::strlen(c.text));
+        EXPECT_EQ(visible, c.visible) << c.text;
+        EXPECT_EQ(plain, c.plain) << c.text;
+        EXPECT_EQ(json, c.json) << c.text;
+    }
+    EXPECT_EQ(aptool::Printable("\xc2\x9d" "0;PWNED\x07"), "\\u009d0;PWNED\\x07");
+}
+
+// A timeout far beyond any clock (a replayed gap of 10^12 s, a rate of
+// 1e-300) or not a number at all still reaches ppoll as a valid wait: a
+// ready descriptor is seen at once instead of the poll failing.
+TEST(StopSignals, PollTakesAnyTimeout) {
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    ASSERT_EQ(write(p[1], "x", 1), 1);
+    const aptool::channel::StopSignals signals;
+    for (const double timeout : {1e12, 1e300, std::numeric_limits<double>::infinity(),
+                                 std::numeric_limits<double>::quiet_NaN()}) {
+        std::vector<pollfd> fds{{p[0], POLLIN, 0}};
+        EXPECT_EQ(signals.Poll(fds, timeout), 1) << timeout << ": " << std::strerror(errno);
+    }
+    close(p[0]);
+    close(p[1]);
 }

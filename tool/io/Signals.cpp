@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <ctime>
 
 namespace aptool::channel {
@@ -69,6 +70,11 @@ int StopSignals::Poll(std::vector<pollfd> &fds, double timeout) const {
         errno = EINTR;
         return -1;
     }
+    // A deadline however far (a replayed gap of centuries, a rate near 0)
+    // waits at most this long at a time: the callers poll again with what
+    // is left, and ppoll never sees a timeout it refuses.
+    constexpr double kLongest = 3600;
+    if (std::isnan(timeout) || timeout > kLongest) timeout = kLongest;
     timespec ts{};
     if (timeout >= 0) {
         ts.tv_sec = static_cast<time_t>(timeout);

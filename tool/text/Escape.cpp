@@ -14,6 +14,29 @@ void Hex2(std::string &s, unsigned char c) {
 
 }  // namespace
 
+unsigned TerminalControl(const unsigned char *p, std::size_t len) {
+    unsigned cp = 0;
+    if (len == 2)
+        cp = (p[0] & 0x1Fu) << 6 | (p[1] & 0x3Fu);
+    else if (len == 3)
+        cp = (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+    else
+        return 0;
+    const bool c1 = cp >= 0x80 && cp <= 0x9F;  // 8-bit CSI, OSC, ... as a terminal may take them
+    const bool bidi = cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
+                      (cp >= 0x2066 && cp <= 0x2069);  // they reorder what follows on the line
+    return c1 || bidi ? cp : 0;
+}
+
+namespace {
+
+void AppendCodePoint(std::string &s, unsigned cp, const char *digits) {
+    s += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) s += digits[(cp >> shift) & 15];
+}
+
+}  // namespace
+
 std::size_t Utf8Length(const unsigned char *p, std::size_t n) {
     const unsigned char c = p[0];
     if (c < 0x80) return 1;
@@ -48,7 +71,10 @@ std::size_t AppendVisible(std::string &s, std::string_view t, const Visibility &
         std::size_t n = Utf8Length(p + i, t.size() - i);
         if (n == 3 && v.nonCharacters && c == 0xEF && p[i + 1] == 0xBF && (p[i + 2] == 0xBE || p[i + 2] == 0xBF))
             n = 0;  // its three bytes, each on its own
-        if (n == 0 || (n == 1 && (c < 0x20 || c == 0x7f) && v.keep.find(static_cast<char>(c)) == std::string_view::npos)) {
+        if (const unsigned cp = TerminalControl(p + i, n)) {
+            AppendCodePoint(s, cp, digits);
+            i += n;
+        } else if (n == 0 || (n == 1 && (c < 0x20 || c == 0x7f) && v.keep.find(static_cast<char>(c)) == std::string_view::npos)) {
             s += "\\x";
             s += digits[c >> 4];
             s += digits[c & 15];
@@ -135,6 +161,10 @@ void AppendEscaped(std::string &s, const char *text, std::size_t n, const Escape
             s += style.invalid;
             Hex2(s, c);
             ++i;
+        } else if (const unsigned cp = TerminalControl(p + i, len)) {
+            // valid, but a terminal would act on it
+            AppendCodePoint(s, cp, "0123456789abcdef");
+            i += len;
         } else {
             s.append(text + i, len);
             i += len;

@@ -29,6 +29,10 @@ std::size_t AppendVisible(std::string &s, std::string_view t, const Visibility &
 // its bytes as AppendVisible shows them with `v`, then the markup
 // characters, and the line feeds and tabs kept, as references.
 void AppendMarkup(std::string &s, std::string_view t, const Visibility &v);
+// The code point of a valid UTF-8 sequence of `len` bytes at p when a
+// terminal would act on it (a C1 control, a bidirectional override or
+// mark), else 0. Every escape here writes such a character as \uXXXX.
+unsigned TerminalControl(const unsigned char *p, std::size_t len);
 // Length of the valid UTF-8 sequence at p[0..n), or 0 when p[0] starts none.
 std::size_t Utf8Length(const unsigned char *p, std::size_t n);
 // Standard base64 with padding.
