@@ -89,6 +89,12 @@ TEST(CaptureLine, MalformedRecordsSayWhatIsWrong) {
         {"(1) out", "without a text after its direction"},
         {"(1) out ", "without a text after its direction"},
         {"(1) in\r", "without a text after its direction"},
+        // a clock no head unit has, and the bytes of a time or a direction
+        // shown, not acted on
+        {"(253402300800) in {}", "too large"},
+        {"(100000000000000000000) in {}", "too large"},
+        {"(1\x1b]2;X\x07) in {}", "time \"1\\x1b]2;X\\x07\" is not"},
+        {"(1) \x1b]2;PWNED\x07 {}", "direction \"\\x1b]2;PWNED\\x07\""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
@@ -101,6 +107,7 @@ TEST(CaptureLine, MalformedRecordsSayWhatIsWrong) {
     const cap::Line big = cap::Parse("(" + std::string(400, '9') + ") in {}");
     ASSERT_EQ(big.kind, Kind::Malformed);
     EXPECT_NE(big.why.find("too large"), std::string::npos) << big.why;
+    EXPECT_EQ(cap::Parse("(253402300799.5) in {}").kind, Kind::Timed);
     // a long time is cut in the reason
     const cap::Line l = cap::Parse("(" + std::string(10000, 'x') + ") in {}");
     ASSERT_EQ(l.kind, Kind::Malformed);

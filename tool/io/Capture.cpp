@@ -17,6 +17,7 @@
 
 #include "io/Clock.h"
 #include "text/Error.h"
+#include "text/Escape.h"
 
 namespace aptool::capture {
 
@@ -25,6 +26,13 @@ const char *DirName(Dir d) { return d == Dir::In ? "in" : "out"; }
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A capture's own bytes in a reason: shown, never acted on by a terminal.
+std::string Shown(std::string_view bytes) {
+    std::string s;
+    AppendVisible(s, bytes, Visibility{});
+    return s;
+}
 
 Line Bad(std::string why) {
     Line l;
@@ -66,7 +74,7 @@ Line Parse(std::string_view line) {
         while (i < clock.size() && IsDigit(clock[i])) ++i, ++decimals;
     }
     if (whole == 0 || i != clock.size() || (point && decimals == 0))
-        return Bad("a timed record whose time \"" + std::string(clock.substr(0, 40)) +
+        return Bad("a timed record whose time \"" + Shown(clock.substr(0, 40)) +
                    "\" is not a non-negative decimal number of seconds");
     if (decimals > kMaxDecimals)
         return Bad("a timed record whose time has " + std::to_string(decimals) + " decimals (at most " +
@@ -87,7 +95,7 @@ Line Parse(std::string_view line) {
         return Bad("a timed record without a text after its direction");
     } else {
         const std::size_t end = rest.find(' ');
-        return Bad("a timed record whose direction \"" + std::string(rest.substr(0, std::min<std::size_t>(end, 16))) +
+        return Bad("a timed record whose direction \"" + Shown(rest.substr(0, std::min<std::size_t>(end, 16))) +
                    "\" is neither in nor out");
     }
     if (rest.empty()) return Bad("a timed record without a text after its direction");
@@ -99,7 +107,9 @@ Line Parse(std::string_view line) {
     buf[n] = '\0';
     l.kind = Line::Kind::Timed;
     l.time = clock.size() < sizeof buf ? std::strtod(buf, nullptr) : HUGE_VAL;
-    if (l.time == HUGE_VAL) return Bad("a timed record whose time is too large");
+    // beyond any clock: no arithmetic on it may leave the doubles' exact
+    // integers or an integer type
+    if (!(l.time < kTimesEnd)) return Bad("a timed record whose time is too large (after the year 9999)");
     l.clock = clock;
     l.dir = dir;
     l.text = rest;

@@ -21,6 +21,8 @@ enum class Dir { In, Out };
 const char *DirName(Dir d);  // "in", "out"
 
 inline constexpr int kMaxDecimals = 9;
+// Every time of a record is before this: the start of the year 10000, UTC.
+inline constexpr double kTimesEnd = 253402300800;
 
 struct Line {
     enum class Kind { Skip, Untimed, Timed, Malformed } kind = Kind::Skip;
