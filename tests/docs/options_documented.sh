@@ -78,6 +78,8 @@ for cmd in "" $commands; do
       listed+="$opt"$'\n'
       checked=$((checked + 1))
       case $opt in -h|--help) continue ;; esac
+      # the tool's own, on every command too: documented once, under # OPTIONS
+      [ -n "$cmd" ] && [ "$opt" = --color ] && continue
       grep -qxF -- "$opt" <<< "$documented" || problem "$label $opt: not in the man page's # $heading section"
       in_readme "$opt" || problem "$label $opt: not in the README"
     done

@@ -43,7 +43,7 @@ int RunBuild(const std::string &name, const std::vector<std::string> &rest, int 
 int Run(CLI::App &bld, int logLevel) {
     std::vector<std::string> rest = bld.remaining();
     if (rest.empty() || rest.front() == "--") {
-        std::fprintf(stderr, "aprotocol build: NAME is required\nRun with --help for more information.\n");
+        std::fprintf(stderr, "aprotocol: build: NAME is required\nRun with --help for more information.\n");
         return kUsage;
     }
     const std::string name = rest.front();

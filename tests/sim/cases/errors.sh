@@ -76,7 +76,7 @@ done <<TABLE
 --once --listen $PWD/notes.txt --scenario fine.jsonl|aprotocol: cannot listen on unix:$PWD/notes.txt: the path exists and is not a socket
 --once --listen $PWD/nav.sock --scenario fine.jsonl --junit $PWD/no/such/dir/report.xml|aprotocol: cannot write $PWD/no/such/dir/report.xml: No such file or directory
 --listen $PWD/nav.sock --scenario fine.jsonl --junit report.xml|aprotocol: --junit needs --once
---once --serve 1 --listen $PWD/nav.sock --scenario fine.jsonl|--serve excludes --once
+--once --serve 1 --listen $PWD/nav.sock --scenario fine.jsonl|aprotocol: --serve excludes --once
 TABLE
 
 # a rule for an identifier that already has one, and a second stream
