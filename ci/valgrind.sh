@@ -13,7 +13,7 @@ BUILD=${BUILD_DIR:-build}
 CAPTURE=examples/drive.jsonl
 
 if [ ! -f tool/CMakeLists.txt ] || [ ! -f "$CAPTURE" ]; then
-    echo "valgrind: skipped: the tool (tool) or $CAPTURE is not in the tree yet"
+    echo "valgrind: skipped: the tool (tool/) or $CAPTURE is not in the tree yet"
     exit 0
 fi
 bash ci/need.sh valgrind valgrind
