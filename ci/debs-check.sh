@@ -2,10 +2,13 @@
 # Checks the three Debian packages a build made, without installing them:
 # names, control fields, the dependencies among them and on the system's
 # libraries (which only dpkg-shlibdeps can have put there), the file lists,
-# and that the binaries are of the packages' architecture.
+# the licence and changelog of each, the library's ldconfig trigger, that the
+# binaries are of the packages' architecture, and that lintian finds no
+# error in them (its warnings and notes are printed, and pass).
 #   ci/debs-check.sh DIR ARCH VERSION      (ARCH: amd64, armhf, ...)
 set -euo pipefail
 dir=$1 arch=$2 version=$3
+bash "$(dirname "$0")/need.sh" debs-check lintian
 multiarch=$(dpkg-architecture -a "$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
 fail=0
 problem() { echo "debs-check: $*" >&2; fail=1; }
@@ -68,13 +71,17 @@ check_files() {  # PACKAGE (expected list on stdin)
   local want got
   want=$(expect)
   got=$(listing "$1")
-  [ "$want" = "$got" ] || { problem "$1: files differ from the expected (- expected, + packaged):"; diff <(echo "$want") <(echo "$got") | grep '^[<>]' | sed 's/^</  -/; s/^>/  +/' >&2; }
+  [ "$want" = "$got" ] || { problem "$1: files differ from the expected (- expected, + packaged):"; diff <(echo "$want") <(echo "$got") | grep '^[<>]' | sed 's/^</  -/; s/^>/  +/' >&2 || true; }
 }
 check_files libaprotocol1 <<'LIST'
 l usr/lib/@MA@/libaprotocol.so.1
 f usr/lib/@MA@/libaprotocol.so.1.0.0
+f usr/share/doc/libaprotocol1/copyright
+f usr/share/doc/libaprotocol1/changelog.gz
 LIST
 check_files libaprotocol-dev <<'LIST'
+f usr/share/doc/libaprotocol-dev/copyright
+f usr/share/doc/libaprotocol-dev/changelog.gz
 f usr/include/AProtocol.h
 f usr/include/AProtocolHostServices.h
 l usr/lib/@MA@/libaprotocol.so
@@ -85,6 +92,8 @@ f usr/lib/@MA@/cmake/aprotocol/aprotocolTargets.cmake
 f usr/lib/@MA@/cmake/aprotocol/aprotocolTargets-CONFIG.cmake
 LIST
 check_files aprotocol-tools <<'LIST'
+f usr/share/doc/aprotocol-tools/copyright
+f usr/share/doc/aprotocol-tools/changelog.gz
 f usr/bin/aprotocol
 f usr/share/man/man1/aprotocol.1.gz
 f usr/share/man/man5/aprotocol-formats.5.gz
@@ -103,6 +112,28 @@ link_of() { dpkg-deb -c "$(deb "$1")" | awk -v p="./$2" '$6 == p { print $8 }'; 
 shlibs=$(dpkg-deb --ctrl-tarfile "$(deb libaprotocol1)" | tar -xO ./shlibs 2>/dev/null || true)
 [ "$shlibs" = "libaprotocol 1 libaprotocol1 (>= $version)" ] || problem "libaprotocol1: shlibs is '$shlibs'"
 
+# The library's package runs ldconfig through dpkg's trigger, and through
+# no maintainer script of its own.
+control_file() { dpkg-deb --ctrl-tarfile "$(deb "$1")" | tar -xO "./$2" 2>/dev/null || true; }
+[ "$(control_file libaprotocol1 triggers)" = "activate-noawait ldconfig" ] \
+  || problem "libaprotocol1: triggers is '$(control_file libaprotocol1 triggers)', not activate-noawait ldconfig"
+for p in libaprotocol1 libaprotocol-dev aprotocol-tools; do
+  for script in preinst postinst prerm postrm; do
+    [ -z "$(control_file "$p" "$script")" ] || problem "$p: has a $script"
+  done
+done
+
+# Each package's licence is the machine-readable copyright file of the
+# sources, and its changelog's latest entry is of the package's version.
+doc_file() { dpkg-deb --fsys-tarfile "$(deb "$1")" | tar -xO "./usr/share/doc/$1/$2" 2>/dev/null; }
+src=$(cd "$(dirname "$0")/.." && pwd)
+for p in libaprotocol1 libaprotocol-dev aprotocol-tools; do
+  doc_file "$p" copyright | cmp -s - "$src/cmake/debian/copyright" || problem "$p: its copyright is not cmake/debian/copyright"
+  head=$(doc_file "$p" changelog.gz | gzip -dc 2>/dev/null | head -n1) || true
+  [[ $head == "aprotocol ($version) "* ]] \
+    || problem "$p: the changelog's latest entry is '$head', not of version $version (cmake/debian/changelog)"
+done
+
 # The binaries are of the package's architecture, and stripped.
 case $arch in
   amd64) machine='x86-64' ;;
@@ -116,6 +147,12 @@ for pf in "libaprotocol1 usr/lib/$multiarch/libaprotocol.so.1.0.0" "aprotocol-to
   [ -z "$machine" ] || grep -qF -- "$machine" <<< "$what" || problem "$pkg: $path is not $arch: $what"
   grep -q ', stripped' <<< "$what" || problem "$pkg: $path is not stripped: $what"
 done
+
+# Lintian, Debian's own check of packages: no error.
+if ! lintian --fail-on error "$(deb libaprotocol1)" "$(deb libaprotocol-dev)" "$(deb aprotocol-tools)" \
+     2> >(grep -v 'running with root privileges' >&2); then
+  problem "lintian finds errors in the packages (above)"
+fi
 
 [ $fail = 0 ] && echo "debs-check: libaprotocol1, libaprotocol-dev and aprotocol-tools ${version} ${arch}: ok"
 exit $fail

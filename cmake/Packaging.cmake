@@ -32,6 +32,12 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libaprotocol${_soversion})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
+# dpkg runs ldconfig once, after every package of a run is unpacked, through
+# this trigger; the ldconfig calls CPack writes into postinst and postrm are
+# taken out again by cmake/DebFinish.cmake. The control file is 0644, as
+# dpkg wants it.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/triggers)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # A shlibs file, so that packages built against this one depend on it by
 # dpkg-shlibdeps in turn: this version or a later one of the same soname.
 # (Only the library has a soname, so only its package gets one.)
@@ -66,6 +72,27 @@ message, lists the catalogue, simulates the navigation application on a
 socket and acts as a reference host; with its man pages and bash and zsh
 completion.")
 
+# Every package carries the licence and the history, where Debian looks for
+# them: usr/share/doc/PACKAGE/copyright (machine-readable, cmake/debian/
+# copyright) and the changelog in Debian's format, compressed as dpkg-dev
+# compresses it (gzip -9n: no name or time inside, the same bytes from the
+# same source). The packages' version has no Debian revision: they are
+# native packages, whose changelog is changelog.gz (changelog.Debian.gz is
+# for a package of someone else's sources).
+find_program(GZIP_PROGRAM gzip REQUIRED)
+set(_changelog ${CMAKE_BINARY_DIR}/changelog.gz)
+execute_process(COMMAND ${GZIP_PROGRAM} -9nc INPUT_FILE ${CMAKE_CURRENT_LIST_DIR}/debian/changelog
+                OUTPUT_FILE ${_changelog} RESULT_VARIABLE _rc)
+if(NOT _rc EQUAL 0)
+  message(FATAL_ERROR "gzip could not compress cmake/debian/changelog")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/debian/changelog)
+foreach(_component IN LISTS CPACK_COMPONENTS_ALL)
+  string(TOUPPER ${_component} _c)
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/copyright ${_changelog}
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_DEBIAN_${_c}_PACKAGE_NAME} COMPONENT ${_component})
+endforeach()
+
 # A cross build's packages are of the target's Debian architecture, and
 # dpkg-shlibdeps must read the target's libraries (their packages' symbols
 # files, the target's objdump): it takes the architecture from DEB_HOST_ARCH,
@@ -86,6 +113,6 @@ if(CMAKE_CROSSCOMPILING)
   set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake)
 endif()
 
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebMultiArch.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebFinish.cmake)
 
 include(CPack)

@@ -4,6 +4,9 @@
 #  - each command's options are defined in that command's section of the
 #    man page (# DECODE for decode, # OPTIONS for the tool's own), and the
 #    section defines no option that --help lacks;
+#  - each command's line of the man page's SYNOPSIS names every option of
+#    its --help (by one of its names; -h and --help aside) and none that
+#    --help lacks;
 #  - every option is named somewhere in the README;
 #  - every option that takes a value and is not required says its default.
 # Every command --help lists must have its man section.
@@ -39,19 +42,36 @@ entries() {
     END { flush() }'
 }
 
+# Prints the option names in a text of the man page's source, one a line.
+awk_options='
+  function options(t,   tok) {
+    gsub(/[*_]/, "", t)
+    while (match(t, /(^|[^A-Za-z0-9-])--?[A-Za-z0-9][-A-Za-z0-9]*/)) {
+      tok = substr(t, RSTART, RLENGTH); sub(/^[^-]/, "", tok); print tok
+      t = substr(t, RSTART + RLENGTH)
+    }
+  }'
+
 # The option names that a man section defines: a line that starts with a
 # bold dash and is followed by a tab-indented description.
 man_section_options() {  # HEADING
-  awk -v want="# $1" '
+  awk -v want="# $1" "$awk_options"'
     /^# / { inside = ($0 == want); next }
-    inside && prev ~ /^\*-/ && /^\t/ {
-      t = prev; gsub(/[*_]/, "", t)
-      while (match(t, /(^|[^A-Za-z0-9-])--?[A-Za-z0-9][-A-Za-z0-9]*/)) {
-        tok = substr(t, RSTART, RLENGTH); sub(/^[^-]/, "", tok); print tok
-        t = substr(t, RSTART + RLENGTH)
-      }
-    }
+    inside && prev ~ /^\*-/ && /^\t/ { options(prev) }
     { prev = $0 }' "$man"
+}
+
+# The option names of a command's paragraph in the SYNOPSIS, the one that
+# starts with *aprotocol COMMAND* (*aprotocol* for the tool's own); nothing
+# when there is none.
+synopsis_options() {  # COMMAND or ""
+  awk -v want="*aprotocol${1:+ $1}*" "$awk_options"'
+    function flush() { if (index(para, want " ") == 1) { found = 1; options(para) } para = "" }
+    /^# / { flush(); inside = ($0 == "# SYNOPSIS"); next }
+    !inside { next }
+    /^$/ { flush(); next }
+    { para = para == "" ? $0 : para " " $0 }
+    END { flush(); if (!found) print "NONE" }' "$man"
 }
 
 in_readme() {  # OPTION
@@ -71,18 +91,23 @@ for cmd in "" $commands; do
   fi
   grep -qx "# $heading" "$man" || { problem "$label: no section # $heading in $(basename "$man")"; continue; }
   documented=$(man_section_options "$heading" | sort -u)
+  synopsis=$(synopsis_options "$cmd" | sort -u)
+  [ "$synopsis" != NONE ] || problem "$label: no line *$label* in the man page's SYNOPSIS"
   listed=""
   while IFS=$'\t' read -r names kind text; do
     [ -n "$names" ] || continue
+    in_synopsis=0
     for opt in $names; do
       listed+="$opt"$'\n'
       checked=$((checked + 1))
-      case $opt in -h|--help) continue ;; esac
+      case $opt in -h|--help) in_synopsis=1; continue ;; esac
       # the tool's own, on every command too: documented once, under # OPTIONS
-      [ -n "$cmd" ] && [ "$opt" = --color ] && continue
+      if [ -n "$cmd" ] && [ "$opt" = --color ]; then in_synopsis=1; continue; fi
+      grep -qxF -- "$opt" <<< "$synopsis" && in_synopsis=1
       grep -qxF -- "$opt" <<< "$documented" || problem "$label $opt: not in the man page's # $heading section"
       in_readme "$opt" || problem "$label $opt: not in the README"
     done
+    [ $in_synopsis = 1 ] || [ "$synopsis" = NONE ] || problem "$label ${names// /, }: not in the man page's SYNOPSIS"
     if [ "$kind" = value ] && ! grep -qi 'default' <<< "$text"; then
       problem "$label $names: --help does not say its default"
     fi
@@ -91,7 +116,11 @@ for cmd in "" $commands; do
     [ -n "$opt" ] || continue
     grep -qxF -- "$opt" <<< "$listed" || problem "$label $opt: in the man page's # $heading section but not in --help"
   done <<< "$documented"
+  while IFS= read -r opt; do
+    [ -n "$opt" ] && [ "$opt" != NONE ] || continue
+    grep -qxF -- "$opt" <<< "$listed" || problem "$label $opt: in the man page's SYNOPSIS but not in --help"
+  done <<< "$synopsis"
 done
 [ "$checked" -gt 0 ] || { echo "read no option from --help"; exit 1; }
-[ $fail = 0 ] && echo "options of $(wc -w <<< "$commands") commands: --help, man page and README agree"
+[ $fail = 0 ] && echo "options of $(wc -w <<< "$commands") commands: --help, the man page (synopsis and sections) and README agree"
 exit $fail

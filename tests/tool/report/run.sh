@@ -6,7 +6,9 @@
 # CHARTS: the number of chart elements that must have drawn data; each TEXT
 # must appear on the page as text (!TEXT: must not). REPORT_OPTIONS holds
 # more options for the report. The figures must equal what `decode`
-# says of the same capture. SCREENSHOT=FILE also keeps a picture of the page.
+# says of the same capture. SCREENSHOT=FILE also keeps a picture of the page,
+# SCREENSHOT_SIZE=WIDTH,HEIGHT pixels of it (default 1400,2400, the window of
+# the checks).
 set -u
 tool=$1
 capture=$2
@@ -57,9 +59,10 @@ json_text() { local s=$1; s=${s//\\/\\\\}; s=${s//\"/\\\"}; s=${s//</\\u003c}; p
 # policy (dygraphs drew axis labels) and nothing else.
 flags=(--headless --disable-gpu --no-first-run --disable-background-networking --disable-component-update
        --disable-sync --user-data-dir="$work/profile" --enable-logging=stderr --v=0 --hide-scrollbars
-       --window-size=1400,2400 --virtual-time-budget=15000)
+       --virtual-time-budget=15000)
+window=--window-size=1400,2400
 [ "$(id -u)" -eq 0 ] && flags+=(--no-sandbox)
-timeout 120 "$browser" "${flags[@]}" --dump-dom "file://$work/report.html" > "$work/page.html" 2> "$work/page.err"
+timeout 120 "$browser" "${flags[@]}" "$window" --dump-dom "file://$work/report.html" > "$work/page.html" 2> "$work/page.err"
 grep -aq 'CONSOLE' "$work/page.err" && fail "the page as written logged: $(grep -a CONSOLE "$work/page.err" | head -3)"
 grep -aq 'dygraph-axis-label' "$work/page.html" || fail "the page as written drew no chart"
 
@@ -76,7 +79,7 @@ awk -v expected="$work/expected.js" -v check="$here/check.js" '
     done = 1; next }
   { print }' "$work/report.html" > "$work/check.html"
 
-timeout 120 "$browser" "${flags[@]}" --dump-dom "file://$work/check.html" > "$work/dom.html" 2> "$work/browser.err"
+timeout 120 "$browser" "${flags[@]}" "$window" --dump-dom "file://$work/check.html" > "$work/dom.html" 2> "$work/browser.err"
 if grep -a 'CONSOLE' "$work/browser.err" | grep -aqv 'check-result'; then
   fail "the browser logged: $(grep -a CONSOLE "$work/browser.err" | head -5)"
 fi
@@ -86,6 +89,7 @@ verdict=$(awk '/<pre id="check-result">/,/<\/pre>/' "$work/dom.html" |
 echo "$verdict"
 [ "$verdict" = PASS ] || exit 1
 if [ -n "${SCREENSHOT:-}" ]; then
-  timeout 120 "$browser" "${flags[@]}" --screenshot="$SCREENSHOT" "file://$work/report.html" 2> /dev/null
+  timeout 120 "$browser" "${flags[@]}" --window-size="${SCREENSHOT_SIZE:-1400,2400}" --screenshot="$SCREENSHOT" \
+    "file://$work/report.html" 2> /dev/null || fail "chromium took no picture of the page"
 fi
 exit 0
