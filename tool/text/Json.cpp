@@ -83,6 +83,15 @@ bool JsonEqual(json_object *a, json_object *b) {
     }
 }
 
+bool IntegerId(json_object *root, int *id) {
+    json_object *v = nullptr;
+    if (!json_object_is_type(root, json_type_object) || !json_object_object_get_ex(root, "Id", &v) ||
+        !json_object_is_type(v, json_type_int))
+        return false;
+    *id = json_object_get_int(v);
+    return true;
+}
+
 std::string JsonText(json_object *v) {
     return json_object_to_json_string_ext(v, JSON_C_TO_STRING_PLAIN | JSON_C_TO_STRING_NOSLASHESCAPE);
 }

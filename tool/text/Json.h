@@ -36,6 +36,11 @@ JsonPtr ParseWhole(std::string_view text, std::string &why);
 // for byte, arrays in order, objects with the same members.
 bool JsonEqual(json_object *a, json_object *b);
 
+// The identifier of a JSON text: true when `root` is an object whose "Id"
+// member is a JSON integer, which `id` receives as json-c reads an int
+// (clamped to int's range); false for anything else, `id` untouched.
+bool IntegerId(json_object *root, int *id);
+
 // Compact JSON text; "null" for null.
 std::string JsonText(json_object *v);
 
