@@ -126,7 +126,7 @@ bool Engine::Passes(const Message &m) {
     if (m.values) values = std::move(ParseWholeText(*m.values).value);
     if (!values) {
         count = conditions.size() + 1;  // farther than any that has values
-        text = "delivered nothing";
+        text = "dropped";
     }
     for (std::size_t i = 0; values && i < conditions.size(); ++i) {
         const std::string d = conditions[i].Differs(values.get());
@@ -185,7 +185,7 @@ Engine::Verdict Engine::Offer(Message m, double now) {
         JsonPtr values;
         if (m.values) values = std::move(ParseWholeText(*m.values).value);
         failure_ = std::to_string(m.id) + " came after " + Fixed(now - started_, 2) +
-                   " s: " + (values ? Printable(JsonText(values.get())) : std::string("(delivered nothing)"));
+                   " s: " + (values ? Printable(JsonText(values.get())) : std::string("(dropped)"));
     } else if (!Passes(m)) {
         return Verdict::Open;
     }

@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "text/Json.h"
@@ -53,7 +54,7 @@ struct Message {
     long line = 0;  // where it came, for the wording; 0: no place is named
     int id = 0;     // 0: a text without an identifier, which no check takes
     // A JSON object (the values decode prints, or the whole message); none
-    // when the text delivered nothing.
+    // when the text was dropped, delivering nothing.
     std::optional<std::string> values;
 };
 
@@ -87,7 +88,6 @@ public:
     long DecidedAt() const { return decidedAt_; }
     const std::string &Failure() const { return failure_; }
 
-    bool Running() const { return check_.has_value(); }
     // The running check is over undecided (its time up, or cut short):
     // what came instead of what an expect looks for, "30402 came 2 times,
     // never so; the closest: <peer>:3 30402 ret=3 (not 0); ..." or "no

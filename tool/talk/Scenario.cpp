@@ -11,15 +11,13 @@
 #include <sstream>
 
 #include "bind/Builders.h"
-#include "bind/Catalogue.h"
+#include "bind/Index.h"
 #include "decode/Outbound.h"
 #include "io/Capture.h"
 #include "io/Embedded.h"
 #include "text/Error.h"
 
 namespace aptool {
-
-namespace cat = aprot::catalogue;
 
 namespace {
 
@@ -80,14 +78,9 @@ void AddIds(json_object *v, std::vector<int> &ids, const Where &w, const std::st
     } catch (const ToolError &e) {
         w.Fail(q + ": " + e.what());
     }
-    bool any = false;
-    for (const cat::Outbound &m : cat::kOutbound) {
-        if (builder == m.builder) {
-            ids.push_back(m.id);
-            any = true;
-        }
-    }
-    if (!any) w.Fail(q + ": " + builder + " builds any identifier; name the identifier instead");
+    const std::vector<const index::Out *> &rows = index::OutboundByBuilder(builder);
+    for (const index::Out *m : rows) ids.push_back(m->row->id);
+    if (rows.empty()) w.Fail(q + ": " + builder + " builds any identifier; name the identifier instead");
 }
 
 void AddSend(json_object *v, std::vector<JsonPtr> &send, const Where &w, bool inList = false) {
