@@ -29,15 +29,8 @@ DecodeFilter Filter(const HostOptions &o) {
     return f;
 }
 
-HostSettings Settings(const HostOptions &o) {
-    HostSettings s;
-    s.linger = o.linger;
-    s.retry = o.retry;
-    s.maxLine = o.maxLine;
-    s.maxQueue = o.maxQueue;
-    s.record = o.record;
-    return s;
-}
+// HostSettings field by field, in the order it declares them.
+HostSettings Settings(const HostOptions &o) { return {o.linger, o.retry, o.maxLine, o.maxQueue, o.record}; }
 
 }  // namespace
 

@@ -20,17 +20,8 @@ namespace aptool {
 namespace {
 
 SimulatorSettings Settings(const SimulateOptions &o) {
-    SimulatorSettings s;
-    s.listen = o.listen;
-    s.allowRemote = o.allowRemote;
-    s.serve = o.serve;
-    s.once = o.once;
-    s.record = o.record;
-    s.replay = o.replay;
-    s.scenario = o.scenario;
-    s.maxLine = o.maxLine;
-    s.maxQueue = o.maxQueue;
-    return s;
+    // field by field, in the order SimulatorSettings declares them
+    return {o.listen, o.allowRemote, o.serve, o.once, o.record, o.replay, o.scenario, o.maxLine, o.maxQueue};
 }
 
 }  // namespace

@@ -289,13 +289,12 @@ Step ParseStep(json_object *obj, const StepForm &form, long number, const Where 
     switch (st.kind) {
         case Step::Kind::Send: {
             // named by the first text's "Id", also of one sent as it is
-            json_object *first = st.send.front().get(), *id = nullptr;
+            json_object *first = st.send.front().get();
             std::string why;
             JsonPtr parsed;
             if (json_object_is_type(first, json_type_string)) first = (parsed = ParseWhole(json_object_get_string(first), why)).get();
             st.name = "send";
-            if (json_object_is_type(first, json_type_object) && json_object_object_get_ex(first, "Id", &id))
-                st.name += " " + JsonText(id);
+            if (int id = 0; IntegerId(first, &id)) st.name += " " + std::to_string(id);
             if (st.send.size() > 1) st.name += " and " + std::to_string(st.send.size() - 1) + " more";
             break;
         }
