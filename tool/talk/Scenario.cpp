@@ -258,7 +258,7 @@ Step ParseStep(json_object *obj, const StepForm &form, long number, const Where 
         } else if (k == "expect" || k == "expect_none") {
             AddIds(val, st.ids, w, k);
             for (int id : st.ids)
-                if (outbound::ById(id) == nullptr) w.Fail("\"" + k + "\": " + std::to_string(id) + " is no message of the catalogue");
+                if (index::OutboundById(id) == nullptr) w.Fail("\"" + k + "\": " + std::to_string(id) + " is no message of the catalogue");
             what = st.what = WhatText(val);
         } else if (k == "where") {
             st.where.reset(json_object_get(val));
