@@ -131,7 +131,8 @@ void HostLoop::Loop(const ch::StopSignals &signals) {
         fds.push_back({readStdin ? STDIN_FILENO : -1, POLLIN, 0});
         double timeout = -1;
         if (script_.BlockedUntil() >= 0) timeout = std::max(0.0, script_.BlockedUntil() - now);
-        if (lingerUntil >= 0 && (timeout < 0 || lingerUntil - now < timeout)) timeout = std::max(0.0, lingerUntil - now);
+        if (lingerUntil >= 0 && (timeout < 0 || lingerUntil - now < timeout))
+            timeout = std::max(0.0, lingerUntil - now);
         if (editor_) editor_->Show();
         if (signals.Poll(fds, timeout) < 0) {
             if (errno == EINTR) continue;
@@ -173,7 +174,8 @@ bool HostLoop::FromPeer(const ch::StopSignals &signals) {
     // A peer that closes with our texts unread resets the connection:
     // it has closed all the same (what it never read is counted below).
     const bool closed = n == 0 || err == ECONNRESET;
-    voice_.Say(closed ? "the peer closed the connection" : std::string("cannot read from the peer: ") + std::strerror(err));
+    voice_.Say(closed ? std::string("the peer closed the connection")
+                      : std::string("cannot read from the peer: ") + std::strerror(err));
     script_.PeerLeft();
     if (!closed) voice_.Count();
     NotRun("the peer left", signals);

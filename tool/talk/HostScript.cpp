@@ -223,7 +223,8 @@ void HostScript::Command(const std::string &line, const Send &send) {
         send(s);
     } else if (verb == "wait" || verb == "expect") {
         if (words.size() < 2 || (verb == "wait" && words.size() > 3))
-            throw ToolError(kInput, verb == "wait" ? "wait takes ID [SECONDS]" : "expect takes ID [KEY=VALUE ...] [SECONDS]");
+            throw ToolError(kInput,
+                            verb == "wait" ? "wait takes ID [SECONDS]" : "expect takes ID [KEY=VALUE ...] [SECONDS]");
         StartCheck(words);
     } else if (verb == "sleep") {
         if (words.size() != 2) throw ToolError(kInput, "sleep takes SECONDS");
@@ -326,7 +327,8 @@ void HostScript::TakeNotRun() {
 void HostScript::CutShort(const std::string &why, bool unknown) {
     const long count = notRun_;
     if (count == 0 && !unknown) return;  // the script was through
-    if (count > notRunNamed_) voice_.Say("and " + std::to_string(count - notRunNamed_) + " more commands not run", true);
+    if (count > notRunNamed_)
+        voice_.Say("and " + std::to_string(count - notRunNamed_) + " more commands not run", true);
     std::string what = count ? std::to_string(count) + " command" + (count == 1 ? "" : "s") + " not run" : "";
     if (unknown) what += std::string(count ? ", and " : "") + "standard input had not ended";
     voice_.Fail("the script was cut short (" + why + "): " + what);

@@ -18,7 +18,9 @@ expect::Check CheckOf(const Step &s) {
     c.what = s.what;
     c.none = s.kind == Step::Kind::ExpectNone;
     if (s.where) {
-        json_object_object_foreach(s.where.get(), key, want) c.conditions.push_back(expect::Condition::Member(key, want));
+        json_object_object_foreach(s.where.get(), key, want) {
+            c.conditions.push_back(expect::Condition::Member(key, want));
+        }
     }
     return c;
 }
