@@ -11,15 +11,13 @@
 #include <sstream>
 
 #include "bind/Builders.h"
-#include "bind/Catalogue.h"
+#include "bind/Index.h"
 #include "decode/Outbound.h"
 #include "io/Capture.h"
 #include "io/Embedded.h"
 #include "text/Error.h"
 
 namespace aptool {
-
-namespace cat = aprot::catalogue;
 
 namespace {
 
@@ -80,14 +78,9 @@ void AddIds(json_object *v, std::vector<int> &ids, const Where &w, const std::st
     } catch (const ToolError &e) {
         w.Fail(q + ": " + e.what());
     }
-    bool any = false;
-    for (const cat::Outbound &m : cat::kOutbound) {
-        if (builder == m.builder) {
-            ids.push_back(m.id);
-            any = true;
-        }
-    }
-    if (!any) w.Fail(q + ": " + builder + " builds any identifier; name the identifier instead");
+    const std::vector<const index::Out *> &rows = index::OutboundByBuilder(builder);
+    for (const index::Out *m : rows) ids.push_back(m->row->id);
+    if (rows.empty()) w.Fail(q + ": " + builder + " builds any identifier; name the identifier instead");
 }
 
 void AddSend(json_object *v, std::vector<JsonPtr> &send, const Where &w, bool inList = false) {
@@ -265,7 +258,7 @@ Step ParseStep(json_object *obj, const StepForm &form, long number, const Where 
         } else if (k == "expect" || k == "expect_none") {
             AddIds(val, st.ids, w, k);
             for (int id : st.ids)
-                if (outbound::ById(id) == nullptr) w.Fail("\"" + k + "\": " + std::to_string(id) + " is no message of the catalogue");
+                if (index::OutboundById(id) == nullptr) w.Fail("\"" + k + "\": " + std::to_string(id) + " is no message of the catalogue");
             what = st.what = WhatText(val);
         } else if (k == "where") {
             st.where.reset(json_object_get(val));
@@ -296,13 +289,12 @@ Step ParseStep(json_object *obj, const StepForm &form, long number, const Where 
     switch (st.kind) {
         case Step::Kind::Send: {
             // named by the first text's "Id", also of one sent as it is
-            json_object *first = st.send.front().get(), *id = nullptr;
+            json_object *first = st.send.front().get();
             std::string why;
             JsonPtr parsed;
             if (json_object_is_type(first, json_type_string)) first = (parsed = ParseWhole(json_object_get_string(first), why)).get();
             st.name = "send";
-            if (json_object_is_type(first, json_type_object) && json_object_object_get_ex(first, "Id", &id))
-                st.name += " " + JsonText(id);
+            if (int id = 0; IntegerId(first, &id)) st.name += " " + std::to_string(id);
             if (st.send.size() > 1) st.name += " and " + std::to_string(st.send.size() - 1) + " more";
             break;
         }

@@ -4,18 +4,14 @@
 #ifndef APROTOCOL_TOOL_STEPS_H
 #define APROTOCOL_TOOL_STEPS_H
 
-#include <json-c/json.h>
-
-#include <deque>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "io/Replay.h"
+#include "talk/Expect.h"
 #include "talk/Scenario.h"
-#include "text/Json.h"
 
 namespace aptool {
 
@@ -37,8 +33,8 @@ public:
     // as they are due, each only while `room()` says the host's queue has
     // room; a sleep or a check whose time is up ends.
     void Advance(double now, const std::function<bool()> &room);
-    // A message from the host: a JSON object with an integer "Id".
-    void Received(json_object *message, int id, double now);
+    // A message from the host: `text`, a JSON object whose "Id" is `id`.
+    void Received(int id, const std::string &text, double now);
     // The host has gone: the step running and those after it fail.
     void Stop(const std::string &why, double now);
 
@@ -53,20 +49,8 @@ public:
     std::string Summary() const;
 
 private:
-    struct Seen {
-        JsonPtr message;
-        int id;
-    };
-    struct Miss {
-        std::size_t count;  // members that differ
-        std::string text;   // "40402 IsGuide=0"
-    };
-
     void Start(double now);
     void Finish(StepOutcome::Verdict v, const std::string &message, double now);
-    // Whether `m` passes the running expect; a near miss is kept.
-    bool Matches(json_object *m, int id);
-    bool Names(int id) const;
 
     const std::vector<Step> &steps_;
     std::function<void(const std::string &)> send_, log_;
@@ -75,12 +59,9 @@ private:
     bool running_ = false;
     std::optional<replay::Sender> replay_;  // of the replay step running
     double started_ = 0;
-    // Messages since the last expect ended, for an expect that begins after
-    // they came (bounded: the latest only).
-    std::deque<Seen> backlog_;
-    std::vector<Miss> closest_;   // of the running expect
-    long misses_ = 0;
-    std::map<int, long> came_;    // identifiers that came during it, a few
+    // The expects and expect_nones, with what came since the last expect
+    // ended.
+    expect::Engine checks_{""};
 };
 
 }  // namespace aptool

@@ -83,44 +83,17 @@ bool JsonEqual(json_object *a, json_object *b) {
     }
 }
 
-std::string JsonText(json_object *v) {
-    return json_object_to_json_string_ext(v, JSON_C_TO_STRING_PLAIN | JSON_C_TO_STRING_NOSLASHESCAPE);
-}
-
-bool JsonAt(json_object *root, std::string_view path, json_object **out) {
-    json_object *cur = root;
-    std::size_t pos = 0;
-    for (;;) {
-        std::size_t dot = path.find('.', pos);
-        if (dot == std::string_view::npos) dot = path.size();
-        const std::string part(path.substr(pos, dot - pos));
-        if (part.empty()) return false;
-        json_object *next = nullptr;
-        if (json_object_is_type(cur, json_type_object)) {
-            if (!json_object_object_get_ex(cur, part.c_str(), &next)) return false;
-        } else if (json_object_is_type(cur, json_type_array)) {
-            if (part.size() > 9 || part.find_first_not_of("0123456789") != std::string::npos) return false;
-            const std::size_t i = std::stoul(part);
-            if (i >= json_object_array_length(cur)) return false;
-            next = json_object_array_get_idx(cur, i);
-        } else {
-            return false;
-        }
-        cur = next;
-        if (dot == path.size()) break;
-        pos = dot + 1;
-    }
-    *out = cur;
+bool IntegerId(json_object *root, int *id) {
+    json_object *v = nullptr;
+    if (!json_object_is_type(root, json_type_object) || !json_object_object_get_ex(root, "Id", &v) ||
+        !json_object_is_type(v, json_type_int))
+        return false;
+    *id = json_object_get_int(v);
     return true;
 }
 
-bool EqualsWritten(json_object *v, const std::string &written) {
-    if (json_object_is_type(v, json_type_string) && written == json_object_get_string(v) &&
-        written.size() == static_cast<std::size_t>(json_object_get_string_len(v)))
-        return true;
-    std::string why;
-    JsonPtr w = ParseWhole(written, why);
-    return why.empty() && JsonEqual(v, w.get());
+std::string JsonText(json_object *v) {
+    return json_object_to_json_string_ext(v, JSON_C_TO_STRING_PLAIN | JSON_C_TO_STRING_NOSLASHESCAPE);
 }
 
 }  // namespace aptool

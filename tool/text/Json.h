@@ -1,5 +1,5 @@
 // JSON values as the tool's checks see them: parsed whole, compared as
-// values (numbers by value), reached by a dotted path, written compact.
+// values (numbers by value), identified by their "Id", written compact.
 #ifndef APROTOCOL_TOOL_JSON_H
 #define APROTOCOL_TOOL_JSON_H
 
@@ -36,17 +36,13 @@ JsonPtr ParseWhole(std::string_view text, std::string &why);
 // for byte, arrays in order, objects with the same members.
 bool JsonEqual(json_object *a, json_object *b);
 
+// The identifier of a JSON text: true when `root` is an object whose "Id"
+// member is a JSON integer, which `id` receives as json-c reads an int
+// (clamped to int's range); false for anything else, `id` untouched.
+bool IntegerId(json_object *root, int *id);
+
 // Compact JSON text; "null" for null.
 std::string JsonText(json_object *v);
-
-// The part of `root` that a dotted path names: "ret", "info.szName",
-// "list.0.szName" (a number picks an array entry). False when it has none.
-bool JsonAt(json_object *root, std::string_view path, json_object **out);
-
-// Whether a value equals what a person wrote for it: a text equals its own
-// words as written (or a JSON string of them), any other value the JSON
-// value written (`ret=0`, `zoom=true`, `info={"a":1}`).
-bool EqualsWritten(json_object *v, const std::string &written);
 
 }  // namespace aptool
 

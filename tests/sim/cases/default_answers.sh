@@ -34,5 +34,5 @@ done < <(grep '^{"on"' rules.jsonl)
 start_sim answers --listen "$PWD/nav.sock" --scenario rules.jsonl || return
 run_host answers --connect "$PWD/nav.sock" --linger 0 < commands
 expect_status answers 0
-expect_no_match answers.err 'nothing came'
+expect_no_match answers.err ': no [0-9]+ came'
 stop_sim answers

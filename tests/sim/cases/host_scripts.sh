@@ -60,12 +60,12 @@ wait 30402 3
 COMMANDS
 run_host bad --connect "$PWD/nav.sock" --linger 0 < bad
 expect_status bad 1
-expect_line bad.err 'aprotocol host: stdin:2: expect 30402 ret=0: 30402 came 1 time, never so: <peer>:1 ret=3'
-expect_line bad.err 'aprotocol host: stdin:4: expect 31002 version.szSoftVer=NV9 version.szDataVer=24.04: 31002 came 1 time, never so: <peer>:2 version.szSoftVer="NV3.8"'
-expect_line bad.err 'aprotocol host: stdin:6: expect 30500 list.5.szName=A: 30500 came 1 time, never so: <peer>:3 list.5.szName absent'
+expect_line bad.err 'aprotocol host: stdin:2: expect 30402 ret=0: 30402 came 1 time, never so; the closest: <peer>:1 30402 ret=3 (not 0)'
+expect_line bad.err 'aprotocol host: stdin:4: expect 31002 version.szSoftVer=NV9 version.szDataVer=24.04: 31002 came 1 time, never so; the closest: <peer>:2 31002 version.szSoftVer="NV3.8" (not NV9)'
+expect_line bad.err 'aprotocol host: stdin:6: expect 30500 list.5.szName=A: 30500 came 1 time, never so; the closest: <peer>:3 30500 list.5.szName absent'
 expect_line bad.err 'aprotocol host: stdin:7: expect: 30402 delivers ret, not "rett"'
-expect_line bad.err 'aprotocol host: stdin:8: expect 30603 ret=0: nothing came, nor anything else'
-expect_line bad.err 'aprotocol host: stdin:9: wait 30409: nothing came'
+expect_line bad.err 'aprotocol host: stdin:8: expect 30603 ret=0: no 30603 came, nor anything else'
+expect_line bad.err 'aprotocol host: stdin:9: wait 30409: no 30409 came, nor anything else'
 expect_match bad.err '^aprotocol host: stdin:11: wait 30402: passed '
 expect_count bad.err 'passed' 1
 
@@ -87,7 +87,7 @@ expect_status ahead 1
 expect_match ahead.err '^aprotocol host: stdin:5: expect 30402 ret=0: passed \(<peer>:1, after [0-9.]+ s\)$'
 expect_match ahead.err '^aprotocol host: stdin:6: expect 30402 ret=1: passed \(<peer>:2, after [0-9.]+ s\)$'
 expect_line ahead.err 'aprotocol host: stdin:7: wait 31002: passed (it had come before, <peer>:3)'
-expect_line ahead.err 'aprotocol host: stdin:8: wait 30402: nothing came'
+expect_line ahead.err 'aprotocol host: stdin:8: wait 30402: no 30402 came, nor anything else'
 stop_sim sim
 
 # The application leaves before the script is through: exit status 1, the
@@ -110,7 +110,7 @@ TABLE
 expect_line cut.err 'aprotocol host: stdin:3: not run: build GoHomeReq 2'
 expect_line cut.err 'aprotocol host: stdin:4: not run: wait 30402 5'
 expect_line cut.err 'aprotocol host: the script was cut short (the peer left): 2 commands not run'
-expect_line waiting.err 'aprotocol host: stdin:2: wait 30402: nothing came, nor anything else (the peer left first)'
+expect_line waiting.err 'aprotocol host: stdin:2: wait 30402: no 30402 came, nor anything else (the peer left first)'
 expect_line waiting.err 'aprotocol host: stdin:4: not run: build GoOfficeReq 1'
 expect_line waiting.err 'aprotocol host: the script was cut short (the peer left): 1 command not run'
 expect_no_match through.err 'not run|cut short'

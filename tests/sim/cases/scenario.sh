@@ -27,8 +27,8 @@ wait 30900 0.001
 COMMANDS
 run_host host --connect "$PWD/nav.sock" --linger 0 < commands
 expect_status host 1
-expect_line host.err 'aprotocol host: stdin:3: wait 30301: nothing came'
-expect_count host.err 'nothing came' 1
+expect_match host.err '^aprotocol host: stdin:3: wait 30301: no 30301 came(, nor anything else|; what came: [0-9]+.*)$'
+expect_count host.err 'no [0-9]+ came' 1
 expect_line sim.log 'host 1 < {"Id":40402,"IsGuide":1}'
 expect_no_match sim.log '^host 1 > \{"Id":30402'
 expect_line sim.log 'host 1 > {"Id":30301,"Zoom":0,"Scale":4,"Note":"$5"}'

@@ -1,0 +1,110 @@
+// The reference host's script: the command language a person or a file
+// writes on standard input (build, send, wait, expect, sleep, quit, help),
+// one command a line, run one after the other; a wait, an expect or a sleep
+// holds the next command back. Waits and expects are the expect engine's
+// checks (Expect.h) of what the peer sends.
+#ifndef APROTOCOL_TOOL_TALK_HOSTSCRIPT_H
+#define APROTOCOL_TOOL_TALK_HOSTSCRIPT_H
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "io/LineReader.h"
+#include "talk/Expect.h"
+
+namespace aptool {
+
+// What standard output holds goes out now, in its place among the remarks
+// on standard error; a reader that has gone ends the host quietly.
+void FlushDeliveries();
+
+// The host's remarks on standard error ("aprotocol host: ..."), after the
+// deliveries printed before them; a failure stands out on a terminal and
+// makes the exit status 1.
+class HostVoice {
+public:
+    void Say(const std::string &line, bool failure = false) const;
+    void Fail(const std::string &line) {
+        Say(line, true);
+        ++failures_;
+    }
+    // A failure said already.
+    void Count() { ++failures_; }
+    int failures() const { return failures_; }
+
+private:
+    int failures_ = 0;
+};
+
+class HostScript {
+public:
+    using Send = std::function<void(const std::string &text)>;
+
+    // Lines of the script up to `maxLine` bytes.
+    HostScript(HostVoice &voice, std::size_t maxLine);
+
+    // The script as it comes: what standard input gives goes in here.
+    channel::LineReader &input() { return commands_; }
+    // Whether `quit` has run: no further command runs or is read.
+    bool Quit() const { return quit_; }
+
+    // When the wait or sleep holding the script is over; negative: none is.
+    double BlockedUntil() const { return blockedUntil_; }
+    // Whether a wait or sleep holds the script at `now`; one whose time is
+    // up ends there (a wait or expect fails).
+    bool Blocked(double now);
+    // Runs the next complete command, sending through `send`; false when
+    // there is none.
+    bool RunNext(const Send &send);
+    // A text from the peer, once decoded and printed.
+    void Received(expect::Message m);
+    // The peer has gone: a wait or expect under way fails.
+    void PeerLeft();
+
+    // The script ends before its end. Names, the first few one by one, the
+    // commands read so far that will never run (up to a quit, which ends
+    // the script as its end would); call again as more is read.
+    void TakeNotRun();
+    // Whether a quit was met, run or not run.
+    bool QuitMet() const { return quit_ || quitNotRun_; }
+    // Fails the script if it had more to run (`unknown`: standard input had
+    // not ended when it stopped being read), saying `why`.
+    void CutShort(const std::string &why, bool unknown);
+
+    // The commands' names and the builders' (for the prompt's completion).
+    static std::vector<std::string> CommandNames();
+    static std::vector<std::string> BuilderNames();
+
+private:
+    // A wait or expect under way, as the script names it.
+    struct Running {
+        std::string command;  // as the reports name it: without the time
+        long line = 0;        // of standard input
+        double started = 0;
+        bool anyValues = true;  // a wait: any text of the identifier will do
+    };
+
+    void Command(const std::string &line, const Send &send);
+    void StartCheck(const std::vector<std::string> &words);
+    void CheckPassed(long line);
+    void CheckFailed(const std::string &why);
+
+    HostVoice &voice_;
+    channel::LineReader commands_;
+    long commandLine_ = 0;  // lines of standard input read
+    bool quit_ = false;
+    double blockedUntil_ = -1;
+    std::optional<Running> check_;
+    // What came since the last wait or expect ended (or since connecting),
+    // and the check under way.
+    expect::Engine checks_{"<peer>"};
+    long notRun_ = 0, notRunNamed_ = 0;
+    bool quitNotRun_ = false;
+};
+
+}  // namespace aptool
+
+#endif
