@@ -113,6 +113,15 @@ char *BuildSelected(const OutboundEntry &e, std::vector<std::string> values, int
     throw ToolError(kInput, "no " + sel + " tried builds " + std::to_string(wanted) + help);
 }
 
+// The identifier of what `e` built from `values` when NAME named the builder.
+int BuiltId(const OutboundEntry &e, const std::vector<std::string> &values) {
+    if (HasSelector(e)) return e.picks(SelectorIn(e, values.back()));
+    const std::vector<const index::Out *> &rows = index::OutboundByBuilder(e.builder);
+    if (!rows.empty()) return rows.front()->row->id;
+    // the bare query of any identifier, the one builder of no row: its argument
+    return static_cast<int>(ParseInteger(values.at(0), e.args.at(0).name, INT_MIN, INT_MAX));
+}
+
 void PrintSelectors(const OutboundEntry &e, std::FILE *to) {
     const std::map<int, std::vector<std::string>> found = SelectorMap(e);
     const std::string sel = Upper(e.args.back().name);
@@ -170,14 +179,14 @@ void PrintHelp(const OutboundEntry &e, std::FILE *to) {
 
 }  // namespace
 
-char *BuildFromArgs(const std::string &name, const std::vector<std::string> &rest, std::FILE *help) {
+Built BuildFromArgs(const std::string &name, const std::vector<std::string> &rest, std::FILE *help) {
     const OutboundEntry &e = Resolve(name);
     std::vector<std::string> values;
     bool afterDashes = false;
     for (const std::string &r : rest) {
         if (!afterDashes && (r == "--help" || r == "-h")) {
             PrintHelp(e, help);
-            return nullptr;
+            return Built{};
         }
         if (!afterDashes && r == "--") {
             afterDashes = true;
@@ -188,7 +197,8 @@ char *BuildFromArgs(const std::string &name, const std::vector<std::string> &res
     const int wanted = IdentifierIn(name);
     char *text = wanted && HasSelector(e) ? BuildSelected(e, values, wanted) : e.call(values);
     if (text == nullptr) throw ToolError(kInput, std::string(e.builder) + " returned NULL: the library refused these values");
-    return text;
+    // an identifier as NAME is its row's, the only one or the one the selector picked
+    return Built{text, wanted ? wanted : BuiltId(e, values)};
 }
 
 }  // namespace aptool
