@@ -611,6 +611,11 @@ constexpr const Outbound &Out(int id) {
 template <int Id>
 inline constexpr const Outbound &kOut = Out(Id);
 
+// The row of `id` with its builder: kOutRowOf<40402>.build is AProtocolGoHomeReq.
+constexpr std::size_t OutIndex(int id) { return static_cast<std::size_t>(&Out(id) - kOutbound.data()); }
+template <int Id>
+inline constexpr const auto &kOutRowOf = kOutRow<OutIndex(Id)>;
+
 }  // namespace aprot::catalogue
 
 #endif
