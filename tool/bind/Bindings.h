@@ -161,9 +161,15 @@ struct SetVisitor {
 };
 void CheckUnknownFields(json_object *obj, const std::vector<std::string> &known, const std::string &record);
 
-// Holds one converted argument of type P for the call.
+// Holds one converted argument of type P for the call; the specialisations
+// below are the types the command line can give.
 template <class P, class = void>
-struct Arg;
+struct Arg {
+    static_assert(kAlwaysFalse<P>,
+                  "a builder's argument of a type the command line cannot give: a pointer to a record needs the "
+                  "record's field list (APTOOL_RECORD, and APTOOL_ALL_RECORDS) in tool/bind/Records.h; any other "
+                  "type an Arg here in tool/bind/Bindings.h; see docs/adding-a-message.md");
+};
 
 template <class P>
 struct Arg<P, std::enable_if_t<std::is_integral_v<P> || std::is_enum_v<P>>> {
@@ -227,6 +233,8 @@ template <class R>
 struct Arg<const R *, std::enable_if_t<IsRecord<R>::value>> {
     std::unique_ptr<R> value;
     TextArena arena;
+    static_assert(kListedRecord<R>, "add the record to APTOOL_ALL_RECORDS in tool/bind/Records.h; "
+                                    "see docs/adding-a-message.md");
     Arg(const std::string *text, const std::string &name) {
         if (text == nullptr || *text == "null") return;
         json_object *obj = ParseRecordObject(*text, name);
