@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "AProtocol.h"
 #include "Corpus.h"
@@ -204,13 +205,18 @@ const tagSTGCarAccountInfo kCarAccount = [] {
 
 double W(float f) { return static_cast<double>(f); }
 
-template <int Id>
-OutboundCase Template(char *(*library)(), char *(*floor)()) {
-    return OutboundCase{Id, aprot::catalogue::kOut<Id>.builder, false, library, floor};
+// The builder of row Id, called through the row: the row holds it as a
+// constant, so the call is the same direct call as naming the function.
+template <int Id, class... A>
+char *Build(A &&...values) {
+    return aprot::catalogue::kOutRowOf<Id>.build(std::forward<A>(values)...);
 }
+
+// Row Id's builder beside its floor, named and measured as the row's form says.
 template <int Id>
-OutboundCase Json(char *(*library)(), char *(*floor)()) {
-    return OutboundCase{Id, aprot::catalogue::kOut<Id>.builder, true, library, floor};
+OutboundCase Case(char *(*library)(), char *(*floor)()) {
+    const aprot::catalogue::Outbound &m = aprot::catalogue::kOut<Id>;
+    return OutboundCase{Id, m.builder, m.form == aprot::catalogue::Form::Json, library, floor};
 }
 
 }  // namespace
@@ -225,62 +231,62 @@ void PrepareHost() {
 const std::vector<OutboundCase> &OutboundCases() {
     // clang-format off
     static const std::vector<OutboundCase> cases{
-        Template<40000>([] { return AProtocolUUIDNotify(kUuid); }, [] { return Printf<40000>(kUuid); }),
-        Template<40001>([] { return AProtocolIllumiStatusNotify(1); }, [] { return Printf<40001>(1); }),
-        Template<40002>([] { return AProtocolOilStatusNotify(0, 62.5f, 431.25f, 12873.5f); },
+        Case<40000>([] { return Build<40000>(kUuid); }, [] { return Printf<40000>(kUuid); }),
+        Case<40001>([] { return Build<40001>(1); }, [] { return Printf<40001>(1); }),
+        Case<40002>([] { return Build<40002>(0, 62.5f, 431.25f, 12873.5f); },
                         [] { return Printf<40002>(W(62.5f), 0, W(431.25f), W(12873.5f)); }),
-        Template<40003>([] { return AProtocolCarStatNotify(1); }, [] { return Printf<40003>(0, 1); }),
-        Template<40004>([] { return AProtocolUDiskInfoNotify(&kDisk); },
+        Case<40003>([] { return Build<40003>(1); }, [] { return Printf<40003>(0, 1); }),
+        Case<40004>([] { return Build<40004>(&kDisk); },
                         [] { return Printf<40004>(int{kDisk.bReady}, kDisk.n32DiskType, kDisk.szMountPath,
                                                   kDisk.n32TotalSize, kDisk.n32FreeSize); }),
-        Template<40005>([] { return AProtocolExScreenShowModeNotify(1); }, [] { return Printf<40005>(1); }),
-        Template<40006>([] { return AProtocolExScreenScaleSetNotify(1, 3); }, [] { return Printf<40006>(1, 3); }),
-        Template<40007>([] { return AProtocolExScreenViewModeSetNotify(1, 2); }, [] { return Printf<40007>(1, 2); }),
-        Template<40008>([] { return AProtocolExScreenCarPosSetNotify(1, 4); }, [] { return Printf<40008>(1, 4); }),
-        Template<40009>([] { return AProtocolCarNumberNotify(kCarNumber); }, [] { return Printf<40009>(kCarNumber.c_str()); }),
-        Template<40100>([] { return AProtocolSysTimeNotify(1716015127); }, [] { return Printf<40100>(1716015127); }),
-        Template<40101>([] { return AProtocolFactoryResetReq(); }, [] { return Printf<40101>(); }),
-        Template<40104>([] { return AProtocolGpsTimeReq(); }, [] { return Printf<40104>(); }),
-        Template<40105>([] { return AProtocolLanguageChange(0); }, [] { return Printf<40105>(0); }),
-        Template<40106>([] { return AProtocolSpeedNotify(48.3f, 1716015127); }, [] { return Printf<40106>(W(48.3f), 1716015127); }),
-        Template<40107>([] { return AProtocolGroyAngleNotify(&kAngle); },
+        Case<40005>([] { return Build<40005>(1); }, [] { return Printf<40005>(1); }),
+        Case<40006>([] { return Build<40006>(1, 3); }, [] { return Printf<40006>(1, 3); }),
+        Case<40007>([] { return Build<40007>(1, 2); }, [] { return Printf<40007>(1, 2); }),
+        Case<40008>([] { return Build<40008>(1, 4); }, [] { return Printf<40008>(1, 4); }),
+        Case<40009>([] { return Build<40009>(kCarNumber); }, [] { return Printf<40009>(kCarNumber.c_str()); }),
+        Case<40100>([] { return Build<40100>(1716015127); }, [] { return Printf<40100>(1716015127); }),
+        Case<40101>([] { return Build<40101>(); }, [] { return Printf<40101>(); }),
+        Case<40104>([] { return Build<40104>(); }, [] { return Printf<40104>(); }),
+        Case<40105>([] { return Build<40105>(0); }, [] { return Printf<40105>(0); }),
+        Case<40106>([] { return Build<40106>(48.3f, 1716015127); }, [] { return Printf<40106>(W(48.3f), 1716015127); }),
+        Case<40107>([] { return Build<40107>(&kAngle); },
                         [] { return Printf<40107>(kAngle.n32Valid, kAngle.f64YawAngle, kAngle.f64PitchAngle, kAngle.f64RollAngle); }),
-        Template<40200>([] { return AProtocolMuteStateReq(); }, [] { return Printf<40200>(); }),
-        Template<40201>([] { return AProtocolVolumValueNotify(8, 15); }, [] { return Printf<40201>(8, 15); }),
-        Template<40300>([] { return AProtocolGetCppReq(1); }, [] { return Printf<40300>(1); }),
-        Template<40301>([] { return AProtocolZoomMapReq(1); }, [] { return Printf<40301>(1); }),
-        Template<40302>([] { return AProtocolMapViewChangeReq(2); }, [] { return Printf<40302>(2); }),
-        Template<40303>([] { return AProtocolOverViewSwitchReq(1); }, [] { return Printf<40303>(1); }),
-        Template<40304>([] { return AProtocolAddFavorite(1, 0); }, [] { return Printf<40304>(1, 0); }),
-        Template<40305>([] { return AProtocolCancleAddFarvorite(1); }, [] { return Printf<40305>(1); }),
-        Template<40306>([] { return AProtocolOnOffReq(3, 1); }, [] { return Printf<40306>(3, 1); }),
-        Template<40307>([] { return AProtocolGotoMapReq(1); }, [] { return Printf<40307>(1); }),
-        Template<40308>([] { return AProtocolFavoriteReq(1); }, [] { return Printf<40308>(1); }),
-        Template<40309>([] { return AProtocolCurCityNameReq(); }, [] { return Printf<40309>(); }),
-        Template<40401>([] { return AProtocolCancelGuideReq(); }, [] { return Printf<40401>(); }),
-        Template<40402>([] { return AProtocolGoHomeReq(1); }, [] { return Printf<40402>(1); }),
-        Template<40403>([] { return AProtocolGoOfficeReq(1); }, [] { return Printf<40403>(1); }),
-        Template<40404>([] { return AProtocolGuideRemainReq(); }, [] { return Printf<40404>(); }),
-        Template<40405>([] { return AProtocolHomeCompanySettingReq(); }, [] { return Printf<40405>(); }),
-        Template<40410>([] { return AProtocolRepalceMidWayPoints(1); }, [] { return Printf<40410>(1); }),
-        Template<40411>([] { return AProtocolCancelPayByNoPasswdReq(); }, [] { return Printf<40411>(); }),
-        Template<40413>([] { return AProtocolRoutePreferSet(2); }, [] { return Printf<40413>(2); }),
-        Template<40600>([] { return AProtocolNmeaReq(1); }, [] { return Printf<40600>(1); }),
-        Template<40602>([] { return AProtocolSatlliteInfoReq(1); }, [] { return Printf<40602>(1); }),
-        Template<40603>([] { return AProtocolDrInfoReq(1); }, [] { return Printf<40603>(1); }),
-        Template<40604>([] { return AProtocolGpsValidTimeReq(); }, [] { return Printf<40604>(); }),
-        Template<40605>([] { return AProtocolSpeedReq(); }, [] { return Printf<40605>(); }),
-        Template<40700>([] { return AProtocolNaviForeBackSwithReq(1); }, [] { return Printf<40700>(1); }),
-        Template<40701>([] { return AProtocolHardKeyPub(12, 1); }, [] { return Printf<40701>(12, 1); }),
-        Template<40702>([] { return AProtocolResolutionChangeReq(&kScreen); },
+        Case<40200>([] { return Build<40200>(); }, [] { return Printf<40200>(); }),
+        Case<40201>([] { return Build<40201>(8, 15); }, [] { return Printf<40201>(8, 15); }),
+        Case<40300>([] { return Build<40300>(1); }, [] { return Printf<40300>(1); }),
+        Case<40301>([] { return Build<40301>(1); }, [] { return Printf<40301>(1); }),
+        Case<40302>([] { return Build<40302>(2); }, [] { return Printf<40302>(2); }),
+        Case<40303>([] { return Build<40303>(1); }, [] { return Printf<40303>(1); }),
+        Case<40304>([] { return Build<40304>(1, 0); }, [] { return Printf<40304>(1, 0); }),
+        Case<40305>([] { return Build<40305>(1); }, [] { return Printf<40305>(1); }),
+        Case<40306>([] { return Build<40306>(3, 1); }, [] { return Printf<40306>(3, 1); }),
+        Case<40307>([] { return Build<40307>(1); }, [] { return Printf<40307>(1); }),
+        Case<40308>([] { return Build<40308>(1); }, [] { return Printf<40308>(1); }),
+        Case<40309>([] { return Build<40309>(); }, [] { return Printf<40309>(); }),
+        Case<40401>([] { return Build<40401>(); }, [] { return Printf<40401>(); }),
+        Case<40402>([] { return Build<40402>(1); }, [] { return Printf<40402>(1); }),
+        Case<40403>([] { return Build<40403>(1); }, [] { return Printf<40403>(1); }),
+        Case<40404>([] { return Build<40404>(); }, [] { return Printf<40404>(); }),
+        Case<40405>([] { return Build<40405>(); }, [] { return Printf<40405>(); }),
+        Case<40410>([] { return Build<40410>(1); }, [] { return Printf<40410>(1); }),
+        Case<40411>([] { return Build<40411>(); }, [] { return Printf<40411>(); }),
+        Case<40413>([] { return Build<40413>(2); }, [] { return Printf<40413>(2); }),
+        Case<40600>([] { return Build<40600>(1); }, [] { return Printf<40600>(1); }),
+        Case<40602>([] { return Build<40602>(1); }, [] { return Printf<40602>(1); }),
+        Case<40603>([] { return Build<40603>(1); }, [] { return Printf<40603>(1); }),
+        Case<40604>([] { return Build<40604>(); }, [] { return Printf<40604>(); }),
+        Case<40605>([] { return Build<40605>(); }, [] { return Printf<40605>(); }),
+        Case<40700>([] { return Build<40700>(1); }, [] { return Printf<40700>(1); }),
+        Case<40701>([] { return Build<40701>(12, 1); }, [] { return Printf<40701>(12, 1); }),
+        Case<40702>([] { return Build<40702>(&kScreen); },
                         [] { return Printf<40702>(kScreen.n32Left, kScreen.n32Top, kScreen.n32Width, kScreen.n32Height); }),
-        Template<40703>([] { return AProtocolRetroNotify(1); }, [] { return Printf<40703>(1); }),
-        Template<40800>([] { return AProtocolWifiStatusNotify(1, 3, kWifi); }, [] { return Printf<40800>(1, 3, kWifi); }),
-        Template<40802>([] { return AProtocolCellularNetStatusNotify(1, 4, 3); }, [] { return Printf<40802>(1, 4, 3); }),
-        Template<40900>([] { return AProtocolNaviOperateNotify(2); }, [] { return Printf<40900>(2); }),
-        Template<40902>([] { return AProtocolNaviRunStatusReq(); }, [] { return Printf<40902>(); }),
+        Case<40703>([] { return Build<40703>(1); }, [] { return Printf<40703>(1); }),
+        Case<40800>([] { return Build<40800>(1, 3, kWifi); }, [] { return Printf<40800>(1, 3, kWifi); }),
+        Case<40802>([] { return Build<40802>(1, 4, 3); }, [] { return Printf<40802>(1, 4, 3); }),
+        Case<40900>([] { return Build<40900>(2); }, [] { return Printf<40900>(2); }),
+        Case<40902>([] { return Build<40902>(); }, [] { return Printf<40902>(); }),
 
-        Json<40400>([] { return AProtocolDestSetReq(&kDest); }, [] {
+        Case<40400>([] { return Build<40400>(&kDest); }, [] {
             const tagSTGPoiDestInfo &d = kDest;
             return Object(40400).Text("PoiName", d.Name).Double("Lon", W(d.Lon)).Double("Lat", W(d.Lat))
                 .Text("PoiId", d.PoiId).Double("ShowLon", W(d.ShowLon)).Double("ShowLat", W(d.ShowLat))
@@ -288,24 +294,24 @@ const std::vector<OutboundCase> &OutboundCases() {
                 .Text("Addr", d.Addr).Text("TypeCode", d.TypeCode).Int("IsGuide", 1).Int("Dev", d.CoordType)
                 .Finish();
         }),
-        Json<40408>([] { return AProtocolPoiImportReq(&kDest, 0); }, [] {
+        Case<40408>([] { return Build<40408>(&kDest, 0); }, [] {
             const tagSTGPoiDestInfo &d = kDest;
             return Object(40408).Double("Lon", W(d.Lon)).Double("Lat", W(d.Lat)).Double("ShowLon", W(d.ShowLon))
                 .Double("ShowLat", W(d.ShowLat)).Int("RoutingPolicy", d.Policy).Int("PoiType", d.PoiType)
                 .Text("PoiName", d.Name).Text("PoiId", d.PoiId).Finish();
         }),
-        Json<40412>([] { return AProtocolPoiImportReq(&kDest, 5); }, [] {
+        Case<40412>([] { return Build<40412>(&kDest, 5); }, [] {
             const tagSTGPoiDestInfo &d = kDest;
             return Object(40412).Double("Lon", W(d.Lon)).Double("Lat", W(d.Lat)).Double("ShowLon", W(d.ShowLon))
                 .Double("ShowLat", W(d.ShowLat)).Int("RoutingPolicy", d.Policy).Int("PoiType", d.PoiType)
                 .Text("PoiName", d.Name).Text("PoiId", d.PoiId).Finish();
         }),
-        Json<40500>([] { return AProtocolKeyWordSearchReq(&kKeyWord); }, [] {
+        Case<40500>([] { return Build<40500>(&kKeyWord); }, [] {
             const tagSTKeyWordSearchInfo &k = kKeyWord;
             return Object(40500).Text("KeyWord", k.szKeyWord).Double("Lon", W(k.f32Lon)).Double("Lat", W(k.f32Lat))
                 .Int("ResultCnt", k.n32ResultCnt).Text("SearchCity", k.szSearchCity).Finish();
         }),
-        Json<40501>([] { return AProtocolAroundSearchReq(&kAround); }, [] {
+        Case<40501>([] { return Build<40501>(&kAround); }, [] {
             const tagSTAroundSearchInfo &a = kAround;
             return Object(40501).Text("PoiName", a.szPoiName).Double("CarLon", W(a.f32CarLon))
                 .Double("CarLat", W(a.f32CarLat)).Double("SearchCenterLon", W(a.f32SearchCenterLon))
@@ -313,12 +319,12 @@ const std::vector<OutboundCase> &OutboundCases() {
                 .Int("ResultCnt", a.n32ResultCnt).Int("SortType", a.n32SortType).Text("SearchCity", a.szSearchCity)
                 .Finish();
         }),
-        Json<40502>([] { return AProtocolRouteSearchReq(&kRoute); }, [] {
+        Case<40502>([] { return Build<40502>(&kRoute); }, [] {
             const tagSTRouteSearchInfo &r = kRoute;
             return Object(40502).Int("SearchType", r.n32SearchType).Double("Lon", W(r.f32Lon)).Double("Lat", W(r.f32Lat))
                 .Int("ResultCnt", r.n32ResultCnt).Finish();
         }),
-        Json<40704>([] { return AProtocolBindAccountReq(&kBind); }, [] {
+        Case<40704>([] { return Build<40704>(&kBind); }, [] {
             const tagSTGBindAccountReq &b = kBind;
             return Object(40704).Text("SerKey", b.strSerKey.c_str()).Text("Company", b.strCompany.c_str())
                 .Text("UsrId", b.strUsrId.c_str()).Text("Name", b.strName.c_str()).Text("HeadAddr", b.strHeadAddr.c_str())
@@ -326,12 +332,12 @@ const std::vector<OutboundCase> &OutboundCases() {
                 .Int("Minute", b.u8Minute).Int("Second", b.u8Second).Text("PhoneNum", b.strPhoneNum.c_str())
                 .Text("BindedAccountId", b.strBindedAccountId.c_str()).Finish();
         }),
-        Json<40705>([] { return AProtocolUnregVelaAccountReq(&kUnreg); }, [] {
+        Case<40705>([] { return Build<40705>(&kUnreg); }, [] {
             const tagSTGUnregAccountReq &u = kUnreg;
             return Object(40705).Text("SerKey", u.strSerKey.c_str()).Text("Company", u.strCompany.c_str())
                 .Text("UsrId", u.strUsrId.c_str()).Text("PhoneNum", u.strPhoneNum.c_str()).Finish();
         }),
-        Json<40706>([] { return AProtocolCarAccoutNotify(&kCarAccount); }, [] {
+        Case<40706>([] { return Build<40706>(&kCarAccount); }, [] {
             const tagSTGCarAccountInfo &c = kCarAccount;
             return Object(40706).Text("SerKey", c.strSerKey.c_str()).Text("Company", c.strCompany.c_str())
                 .Text("SourceToken", c.strSourceToken.c_str()).Text("AutoAccount", c.strAutoAccount.c_str())

@@ -8,7 +8,7 @@
 using namespace aprot;
 
 char *AProtocolSingleQuery(int id) {
-    return BuildTemplate(id, catalogue::kBare, 64, {});
+    return BuildTemplate(id, catalogue::kAnyQuery.templ, catalogue::kAnyQuery.block, {});
 }
 
 namespace {

@@ -57,7 +57,7 @@ char *AProtocolPoiImportReq(const tagSTGPoiDestInfo *info, int selector) {
     if (info == nullptr) return nullptr;
     const FieldText name(info->Name);
     const FieldText poiId(info->PoiId);
-    JsonMessage m(selector != 0 ? 40412 : 40408);
+    JsonMessage m(catalogue::PoiImportPick(selector));
     m.Double("Lon", info->Lon)
         .Double("Lat", info->Lat)
         .Double("ShowLon", info->ShowLon)

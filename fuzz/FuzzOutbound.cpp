@@ -457,12 +457,6 @@ void CheckText(const char *p, const aprot::catalogue::Outbound &row, Expect &e) 
     fz::g_context.clear();
 }
 
-const aprot::catalogue::Outbound *Row(std::string_view builder) {
-    for (const auto &r : aprot::catalogue::kOutbound)
-        if (builder == r.builder) return &r;
-    return nullptr;
-}
-
 // Builder-specific rules, by name; everything else follows from the Args.
 void Adjust(std::string_view builder, Expect &e, const std::vector<int> &intArgs) {
     if (builder == "AProtocolUUIDNotify") {
@@ -492,11 +486,10 @@ struct Builder;
 
 template <class... A, char *(*F)(A...)>
 struct Builder<F> {
-    static void Run(std::string_view name, Source &s) {
-        const aprot::catalogue::Outbound *row = Row(name);
-        if (row == nullptr) Fault("builder without a catalogue row");
+    static void Run(const aprot::catalogue::Outbound &row, Source &s) {
+        const std::string_view name = row.builder;
         Expect e;
-        e.id = row->id;
+        e.id = row.id;
         std::tuple<Arg<A>...> args;
         std::apply([&](auto &...a) { (a.Make(s, e, name), ...); }, args);
         std::vector<int> intArgs;
@@ -516,35 +509,41 @@ struct Builder<F> {
             return;
         }
         if (e.mustBeNull) Fault("a text where the builder promises NULL");
-        CheckText(p, *row, e);
+        CheckText(p, row, e);
         std::free(p);
     }
 };
 
 struct Entry {
-    const char *name;
-    void (*run)(std::string_view, Source &);
+    const aprot::catalogue::Outbound *row;  // the first of the builder's rows
+    void (*run)(const aprot::catalogue::Outbound &, Source &);
 };
 
-void SingleQuery(std::string_view, Source &s) {
-    static const aprot::catalogue::Outbound kRow{0, "AProtocolSingleQuery", Form::Bare, 64, aprot::catalogue::kBare,
-                                                 nullptr};
+void SingleQuery(const aprot::catalogue::Outbound &row, Source &s) {
     Expect e;
     e.id = s.Int();
     char *p = AProtocolSingleQuery(e.id);
     if (p == nullptr) Fault("AProtocolSingleQuery gave NULL");
-    CheckText(p, kRow, e);
+    CheckText(p, row, e);
     std::free(p);
 }
 
-const Entry kBuilders[] = {
-    {"AProtocolSingleQuery", &SingleQuery},
-#define FZ_REGISTRATION(name)
-#define FZ_BUILDER(name) {#name, &Builder<&name>::Run},
-#include "FuzzRegistry.inc"
-#undef FZ_REGISTRATION
-#undef FZ_BUILDER
-};
+// The bare query of any identifier, then every builder of the catalogue
+// once, in the catalogue's order: each row holds its builder, so a new one
+// is fuzzed as soon as its row is written.
+const std::vector<Entry> &Builders() {
+    static const std::vector<Entry> all = [] {
+        std::vector<Entry> v{{&aprot::catalogue::kAnyQuery, &SingleQuery}};
+        aprot::catalogue::ForEachOutRow([&](auto i) {
+            constexpr const auto &row = aprot::catalogue::kOutRow<decltype(i)::value>;
+            for (const Entry &seen : v)
+                if (std::strcmp(seen.row->builder, row.builder) == 0) return;
+            v.push_back({&row, &Builder<row.build>::Run});
+        });
+        return v;
+    }();
+    return all;
+}
 
 }  // namespace
 
@@ -564,9 +563,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size == 0) return 0;
     // The first byte picks the builder, so that the corpus keeps one family
     // of inputs per builder.
-    const Entry &b = kBuilders[data[0] % std::size(kBuilders)];
+    const std::vector<Entry> &all = Builders();
+    const Entry &b = all[data[0] % all.size()];
     Source s(data + 1, size - 1);
-    b.run(b.name, s);
+    b.run(*b.row, s);
     for (const aphost::LogRecord &r : g_log->records) fz::Touch(r.text);
     g_log->Clear();
     return 0;

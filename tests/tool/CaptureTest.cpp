@@ -1,5 +1,6 @@
 // The pieces of the tool that read captures: the lines of a capture, the
-// outbound check, identifier lists and the end of a line reader's stream.
+// outbound check, identifier lists and the end of a line reader's stream;
+// and the builders called as `build` calls them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +15,8 @@
 #include "text/IdList.h"
 #include "decode/Outbound.h"
 #include "bind/Bindings.h"
+#include "bind/Builders.h"
+#include "bind/Index.h"
 #include "common/Catalogue.h"
 
 namespace {
@@ -353,6 +356,56 @@ TEST(OutboundCheck, TheExampleDrivesOutRecordsPass) {
 }
 
 // ---- the end of a stream -----------------------------------------------------
+
+// ---- building -------------------------------------------------------------
+
+// The "Id" of a text, read as decode reads it.
+int IdOfText(const char *text) {
+    json_object *root = json_tokener_parse(text);
+    json_object *id = nullptr;
+    const int v = json_object_object_get_ex(root, "Id", &id) ? json_object_get_int(id) : 0;
+    json_object_put(root);
+    return v;
+}
+
+// What BuildFromArgs builds is named by the row that built it, without the
+// text being read: the identifier the text carries, for every row by its
+// identifier and by its builder's name, for each selector, and for the bare
+// query of any identifier.
+TEST(BuildFromArgsId, IsTheIdentifierOfTheText) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> args;
+        int id;
+    };
+    std::vector<Case> cases = {
+        {"PoiImportReq", {"{}", "0"}, 40408},  {"AProtocolPoiImportReq", {"{}", "5"}, 40412},
+        {"PoiImportReq", {"{}", "-1"}, 40412}, {"PoiImportReq", {"{}", "00"}, 40408},
+        {"40412", {"{}", "7"}, 40412},         {"SingleQuery", {"40404"}, 40404},
+        {"SingleQuery", {"31002"}, 31002},
+    };
+    for (const index::Out &o : index::Outbound()) {
+        std::vector<std::string> args;
+        for (const ArgInfo &a : o.binding->args) args.push_back(a.filled);
+        if (index::OutboundByBuilder(o.row->builder).size() == 1) cases.push_back({o.row->builder, args, o.row->id});
+        if (o.binding->picks) args.pop_back();  // the identifier fixes the selector
+        cases.push_back({std::to_string(o.row->id), args, o.row->id});
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name + " " + std::to_string(c.id));
+        const Built b = BuildFromArgs(c.name, c.args);
+        ASSERT_NE(b.text, nullptr);
+        EXPECT_EQ(b.id, c.id);
+        EXPECT_EQ(IdOfText(b.text), c.id) << b.text;
+        std::free(b.text);
+    }
+    std::FILE *help = std::tmpfile();
+    ASSERT_NE(help, nullptr);
+    const Built asked = BuildFromArgs("GoHomeReq", {"--help"}, help);
+    EXPECT_EQ(asked.text, nullptr);
+    EXPECT_GT(std::ftell(help), 0);
+    std::fclose(help);
+}
 
 TEST(LineReaderRest, TheLastLineWithoutItsNewline) {
     using Got = channel::LineReader::Got;

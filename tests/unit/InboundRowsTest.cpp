@@ -1,10 +1,8 @@
 // The catalogue's inbound rows against the code they describe: each row's
-// names are its functions, its identifier reaches its callback, its required
-// member is the one the decoder waits for, and its kind is how its
-// registration treats NULL.
-#include <dlfcn.h>
-
-#include <cstring>
+// identifier reaches its callback, its required member is the one the
+// decoder waits for, and its kind is how its registration treats NULL. (A
+// row's names are spelt from its functions, APROTOCOL_FN, so they cannot
+// differ from them.)
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -35,41 +33,10 @@ Result Install(Result (*reg)(Cb)) {
     return reg(&Counting<Cb>::Fn);
 }
 
-// The name the dynamic linker knows for a function of the library, C++
-// names as their declaration reads up to the parameters.
-std::string SymbolOf(const void *fn) {
-    Dl_info info{};
-    if (dladdr(fn, &info) == 0 || info.dli_sname == nullptr) return "";
-    std::string s = info.dli_sname;
-    if (s.rfind("_Z", 0) == 0) {  // _Z<length><name>...
-        std::size_t i = 2, n = 0;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') n = n * 10 + static_cast<std::size_t>(s[i++] - '0');
-        s = s.substr(i, n);
-    }
-    return s;
-}
-
-template <class F>
-const void *Address(F *f) {
-    return reinterpret_cast<const void *>(f);
-}
-
 class InboundRows : public LogTest {
 protected:
     void TearDown() override { slots::EmptyPlain(); }
 };
-
-TEST_F(InboundRows, NameTheFunctionsTheyHold) {
-    std::apply(
-        [](const auto &...row) {
-            auto one = [](const auto &r) {
-                EXPECT_EQ(SymbolOf(Address(r.handle)), r.handler) << "row " << r.id;
-                EXPECT_EQ(SymbolOf(Address(r.reg)), r.registration) << "row " << r.id;
-            };
-            (one(row), ...);
-        },
-        cat::kRows);
-}
 
 TEST_F(InboundRows, EveryIdentifierReachesItsCallbackAndWaitsForItsRequiredMember) {
     std::apply([](const auto &...row) { (Install(row.reg), ...); }, cat::kRows);

@@ -1,13 +1,9 @@
-// What the tool knows about each message. An inbound message is its
-// catalogue row: the tool installs a callback of its own through the row's
-// registration function and names the values as the row does. An outbound
-// message is the catalogue row plus one entry in Messages.cpp with the
-// builder and the names of its arguments:
-//
-//   APTOOL_OUT(AProtocolGoHomeReq, "isGuide"),
-//
-// The argument types come from the functions themselves, so an entry cannot
-// disagree with the header; a wrong number of names does not compile.
+// What the tool knows about each message: its catalogue row. For an inbound
+// row the tool installs a callback of its own through the row's registration
+// function and names the values as the row does; for an outbound row it calls
+// the row's builder with the command line's values, converted to the types
+// the function itself takes and named as the row names them. Nothing here
+// lists messages: a new row is bound as soon as it is in the catalogue.
 #ifndef APROTOCOL_TOOL_TABLES_H
 #define APROTOCOL_TOOL_TABLES_H
 
@@ -117,15 +113,17 @@ struct OutboundEntry {
     // Converts the command-line values and calls the builder; throws
     // ToolError for values it cannot take.
     char *(*call)(const std::vector<std::string> &values);
+    // For a builder of several rows, the identifier its last argument picks
+    // (the catalogue's rule, which the builder follows); NULL for the others.
+    int (*picks)(int selector);
 };
 
 // An argument name ending in '?' marks a text or record pointer that may be
 // left out at the end of the command line, which passes NULL.
-inline std::pair<std::string, bool> SplitNullable(const char *argName) {
-    std::string s(argName);
-    const bool nullable = !s.empty() && s.back() == '?';
-    if (nullable) s.pop_back();
-    return {s, nullable};
+inline std::pair<std::string, bool> SplitNullable(std::string name) {
+    const bool nullable = !name.empty() && name.back() == '?';
+    if (nullable) name.pop_back();
+    return {std::move(name), nullable};
 }
 
 // The prefix of every function's name; the tool takes names with or without it.
@@ -163,9 +161,15 @@ struct SetVisitor {
 };
 void CheckUnknownFields(json_object *obj, const std::vector<std::string> &known, const std::string &record);
 
-// Holds one converted argument of type P for the call.
+// Holds one converted argument of type P for the call; the specialisations
+// below are the types the command line can give.
 template <class P, class = void>
-struct Arg;
+struct Arg {
+    static_assert(kAlwaysFalse<P>,
+                  "a builder's argument of a type the command line cannot give: a pointer to a record needs the "
+                  "record's field list (APTOOL_RECORD, and APTOOL_ALL_RECORDS) in tool/bind/Records.h; any other "
+                  "type an Arg here in tool/bind/Bindings.h; see docs/adding-a-message.md");
+};
 
 template <class P>
 struct Arg<P, std::enable_if_t<std::is_integral_v<P> || std::is_enum_v<P>>> {
@@ -229,6 +233,8 @@ template <class R>
 struct Arg<const R *, std::enable_if_t<IsRecord<R>::value>> {
     std::unique_ptr<R> value;
     TextArena arena;
+    static_assert(kListedRecord<R>, "add the record to APTOOL_ALL_RECORDS in tool/bind/Records.h; "
+                                    "see docs/adding-a-message.md");
     Arg(const std::string *text, const std::string &name) {
         if (text == nullptr || *text == "null") return;
         json_object *obj = ParseRecordObject(*text, name);
@@ -356,20 +362,27 @@ std::vector<ArgInfo> ArgInfos(char *(*)(P...), const std::vector<std::pair<std::
     return v;
 }
 
-template <auto Fn, class... N>
-OutboundEntry OutEntry(const char *builder, N... names) {
+// The binding of an outbound row's builder Fn (row.build, passed again as a
+// constant): its name, the names of its arguments and its selector's rule
+// from the row, which the catalogue checks against the function; the types
+// from Fn itself.
+template <auto Fn, class Row>
+OutboundEntry OutEntry(const Row &row) {
     using B = Builder<Fn>;
-    static_assert(sizeof...(N) == B::kArity, "one name per argument of the builder");
-    B::name = builder;
-    B::specs = {SplitNullable(names)...};
-    return OutboundEntry{builder, ArgInfos(Fn, B::specs), &B::Call};
+    static_assert(std::is_same_v<decltype(Fn), decltype(row.build)>, "Fn is the row's builder");
+    B::name = row.builder;
+    B::specs.clear();
+    for (std::string &n : SplitNames(row.args)) B::specs.push_back(SplitNullable(std::move(n)));
+    return OutboundEntry{row.builder, ArgInfos(Fn, B::specs), &B::Call, row.picks};
 }
 
-#define APTOOL_OUT(fn, ...) ::aptool::OutEntry<&fn>(#fn, ##__VA_ARGS__)
+// ---- the tables (Messages.cpp), made from the catalogue's rows -----------
 
-// ---- the tables (Messages.cpp) ------------------------------------------
-
+// One entry per registration function, in catalogue order (30500 and 30501
+// share theirs).
 const std::vector<InboundEntry> &InboundTable();
+// One entry per builder: the bare query of any identifier (cat::kAnyQuery),
+// then the rows' builders in catalogue order (40408 and 40412 share theirs).
 const std::vector<OutboundEntry> &OutboundTable();
 
 }  // namespace aptool

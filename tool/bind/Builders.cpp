@@ -1,9 +1,7 @@
 #include "bind/Builders.h"
 
 #include <cctype>
-#include <cerrno>
-#include <cfloat>
-#include <cmath>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,22 +9,10 @@
 
 #include "bind/Bindings.h"
 #include "bind/Catalogue.h"
+#include "bind/Index.h"
 #include "text/IdList.h"
-#include "text/Json.h"
 
 namespace aptool {
-
-namespace {
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-}  // namespace
 
 namespace {
 
@@ -36,34 +22,24 @@ int IdentifierIn(const std::string &name) {
     return DecimalId(name, &id) ? id : 0;
 }
 
-}  // namespace
-
-std::string ResolveBuilder(const std::string &name) {
+// The builder NAME stands for (see ResolveBuilder).
+const OutboundEntry &Resolve(const std::string &name) {
     if (const int id = IdentifierIn(name)) {
-        for (const cat::Outbound &m : cat::kOutbound)
-            if (m.id == id) return m.builder;
+        if (const index::Out *m = index::OutboundById(id)) return *m->binding;
         throw ToolError(kUsage, "no outbound message has the identifier " + name + " (aprotocol list)");
     }
-    for (const OutboundEntry &e : OutboundTable())
-        if (Bare(e.builder) == Bare(name)) return e.builder;
-    for (const cat::Outbound &m : cat::kOutbound)
-        if (Bare(m.builder) == Bare(name)) return m.builder;
+    if (const OutboundEntry *e = index::BuilderByName(name)) return *e;
     std::string hint;
-    for (const OutboundEntry &e : OutboundTable())
-        if (SameIgnoringCase(Bare(e.builder), Bare(name))) hint = std::string(" (did you mean ") + e.builder + "?)";
-    for (const cat::Outbound &m : cat::kOutbound)
-        if (hint.empty() && SameIgnoringCase(Bare(m.builder), Bare(name)))
-            hint = std::string(" (did you mean ") + m.builder + "?)";
+    if (const OutboundEntry *e = index::BuilderIgnoringCase(name))
+        hint = std::string(" (did you mean ") + e->builder + "?)";
     throw ToolError(kUsage, "no builder is called \"" + name + "\"" + hint + "; aprotocol list shows them all");
 }
 
-namespace {
+}  // namespace
 
-const OutboundEntry *Find(const std::string &builder) {
-    for (const OutboundEntry &e : OutboundTable())
-        if (builder == e.builder) return &e;
-    return nullptr;
-}
+std::string ResolveBuilder(const std::string &name) { return Resolve(name).builder; }
+
+namespace {
 
 std::string FormWords(const cat::Outbound &m) {
     switch (m.form) {
@@ -84,70 +60,37 @@ std::string Upper(const std::string &s) {
 }
 
 // A builder with several catalogue rows picks the identifier by its last
-// argument, the selector. Which value gives which identifier is the
-// builder's own rule: the tool finds it by building with these values.
-constexpr const char *kSelectorProbes[] = {"0", "1", "-1"};
+// argument, the selector, by the catalogue's rule (e.picks). The help shows
+// what these values pick, and an identifier as NAME with the selector left
+// out builds with the first of them that picks it.
+constexpr int kSelectorProbes[] = {0, 1, -1};
 
-std::vector<int> IdsOf(const char *builder) {
-    std::vector<int> ids;
-    for (const cat::Outbound &m : cat::kOutbound)
-        if (std::strcmp(m.builder, builder) == 0) ids.push_back(m.id);
-    return ids;
+bool HasSelector(const OutboundEntry &e) { return e.picks != nullptr; }
+
+// The selector as the builder took it (it converted the same text alike).
+int SelectorIn(const OutboundEntry &e, const std::string &given) {
+    return static_cast<int>(ParseInteger(given, e.args.back().name, INT_MIN, INT_MAX));
 }
 
-bool HasSelector(const OutboundEntry &e) { return IdsOf(e.builder).size() > 1 && !e.args.empty(); }
-
-// The "Id" of a text a builder made; 0 when it has none.
-int IdOfText(const char *text) {
-    json_object *root = json_tokener_parse(text);
-    json_object *id = nullptr;
-    const int v = json_object_object_get_ex(root, "Id", &id) ? json_object_get_int(id) : 0;
-    json_object_put(root);
-    return v;
-}
-
-// Builds `values` with `selector` appended (or in place, when given) and
-// returns the identifier it gives; `text` keeps the text, or frees it.
-int BuildProbe(const OutboundEntry &e, std::vector<std::string> values, const char *selector, char **text) {
-    values.push_back(selector);
-    char *t = e.call(values);
-    const int id = t ? IdOfText(t) : 0;
-    if (text)
-        *text = t;
-    else
-        std::free(t);
-    return id;
-}
-
-// Which selectors give which identifier, found with placeholder values for
-// the other arguments; empty when the builder refuses them.
+// Which selectors pick which identifier.
 std::map<int, std::vector<std::string>> SelectorMap(const OutboundEntry &e) {
-    std::vector<std::string> values;
-    for (std::size_t i = 0; i + 1 < e.args.size(); ++i)
-        values.push_back(e.args[i].type.rfind("JSON object", 0) == 0 ? "{}" : e.args[i].type == "text" ? "x" : "0");
     std::map<int, std::vector<std::string>> found;
-    try {
-        for (const char *p : kSelectorProbes) found[BuildProbe(e, values, p, nullptr)].push_back(p);
-    } catch (const ToolError &) {
-        found.clear();
-    }
+    for (int p : kSelectorProbes) found[e.picks(p)].push_back(std::to_string(p));
     return found;
 }
 
 // The message built for an identifier given as NAME: the selector it needs
-// when the selector is left out, an error when the one given builds another.
+// when the selector is left out, an error when the one given picks another.
 char *BuildSelected(const OutboundEntry &e, std::vector<std::string> values, int wanted) {
     const std::size_t k = e.args.size() - 1;
     const std::string sel = Upper(e.args[k].name);
     const std::string help = " (aprotocol build " + std::string(e.builder) + " --help)";
     if (values.size() == k + 1) {
-        const std::string given = values.back();
-        values.pop_back();
-        char *text = nullptr;
-        const int id = BuildProbe(e, values, given.c_str(), &text);
+        char *text = e.call(values);
+        const int id = text ? e.picks(SelectorIn(e, values.back())) : 0;
         if (text && id != wanted) {
             std::free(text);
-            throw ToolError(kInput, sel + " " + given + " builds " + std::to_string(id) + ", not " +
+            throw ToolError(kInput, sel + " " + values.back() + " builds " + std::to_string(id) + ", not " +
                                         std::to_string(wanted) + "; leave " + sel + " out to build " +
                                         std::to_string(wanted) + help);
         }
@@ -161,17 +104,26 @@ char *BuildSelected(const OutboundEntry &e, std::vector<std::string> values, int
                                     std::to_string(values.size()) + " argument" + (values.size() == 1 ? "" : "s") +
                                     " given" + help);
     }
-    for (const char *p : kSelectorProbes) {
-        char *text = nullptr;
-        if (BuildProbe(e, values, p, &text) == wanted) return text;
-        std::free(text);
+    for (int p : kSelectorProbes) {
+        if (e.picks(p) != wanted) continue;
+        values.push_back(std::to_string(p));
+        if (char *text = e.call(values)) return text;
+        values.pop_back();
     }
     throw ToolError(kInput, "no " + sel + " tried builds " + std::to_string(wanted) + help);
 }
 
+// The identifier of what `e` built from `values` when NAME named the builder.
+int BuiltId(const OutboundEntry &e, const std::vector<std::string> &values) {
+    if (HasSelector(e)) return e.picks(SelectorIn(e, values.back()));
+    const std::vector<const index::Out *> &rows = index::OutboundByBuilder(e.builder);
+    if (!rows.empty()) return rows.front()->row->id;
+    // the bare query of any identifier, the one builder of no row: its argument
+    return static_cast<int>(ParseInteger(values.at(0), e.args.at(0).name, INT_MIN, INT_MAX));
+}
+
 void PrintSelectors(const OutboundEntry &e, std::FILE *to) {
     const std::map<int, std::vector<std::string>> found = SelectorMap(e);
-    if (found.empty()) return;
     const std::string sel = Upper(e.args.back().name);
     std::fprintf(to, "\nThe message %s picks:\n", sel.c_str());
     for (const auto &[id, values] : found) {
@@ -196,10 +148,9 @@ void PrintHelp(const OutboundEntry &e, std::FILE *to) {
     std::string usage = std::string("Usage: aprotocol build ") + e.builder;
     for (const ArgInfo &a : e.args) usage += a.nullable ? " [" + Upper(a.name) + "]" : " " + Upper(a.name);
     std::fprintf(to, "%s\n\n", usage.c_str());
-    bool any = false;
-    for (const cat::Outbound &m : cat::kOutbound) {
-        if (std::strcmp(m.builder, e.builder) != 0) continue;
-        any = true;
+    const std::vector<const index::Out *> &rows = index::OutboundByBuilder(e.builder);
+    for (const index::Out *o : rows) {
+        const cat::Outbound &m = *o->row;
         std::fprintf(to, "Builds message %d (%s)", m.id, FormWords(m).c_str());
         if (m.templ) {
             std::fprintf(to, ":\n  %s\n", m.templ);
@@ -208,7 +159,7 @@ void PrintHelp(const OutboundEntry &e, std::FILE *to) {
             std::fprintf(to, ".\n");
         }
     }
-    if (!any) std::fprintf(to, "Builds the bare query {\"Id\":%%d} of any identifier, in a 64-byte block.\n");
+    if (rows.empty()) std::fprintf(to, "Builds the bare query {\"Id\":%%d} of any identifier, in a 64-byte block.\n");
     if (HasSelector(e)) PrintSelectors(e, to);
     if (e.args.empty()) {
         std::fprintf(to, "\nNo arguments.\n");
@@ -228,17 +179,14 @@ void PrintHelp(const OutboundEntry &e, std::FILE *to) {
 
 }  // namespace
 
-char *BuildFromArgs(const std::string &name, const std::vector<std::string> &rest, std::FILE *help) {
-    const std::string builder = ResolveBuilder(name);
-    const OutboundEntry *e = Find(builder);
-    if (e == nullptr)
-        throw ToolError(kInput, builder + " is in the catalogue, but this build of the tool cannot call it yet");
+Built BuildFromArgs(const std::string &name, const std::vector<std::string> &rest, std::FILE *help) {
+    const OutboundEntry &e = Resolve(name);
     std::vector<std::string> values;
     bool afterDashes = false;
     for (const std::string &r : rest) {
         if (!afterDashes && (r == "--help" || r == "-h")) {
-            PrintHelp(*e, help);
-            return nullptr;
+            PrintHelp(e, help);
+            return Built{};
         }
         if (!afterDashes && r == "--") {
             afterDashes = true;
@@ -247,9 +195,10 @@ char *BuildFromArgs(const std::string &name, const std::vector<std::string> &res
         values.push_back(r);
     }
     const int wanted = IdentifierIn(name);
-    char *text = wanted && HasSelector(*e) ? BuildSelected(*e, values, wanted) : e->call(values);
-    if (text == nullptr) throw ToolError(kInput, builder + " returned NULL: the library refused these values");
-    return text;
+    char *text = wanted && HasSelector(e) ? BuildSelected(e, values, wanted) : e.call(values);
+    if (text == nullptr) throw ToolError(kInput, std::string(e.builder) + " returned NULL: the library refused these values");
+    // an identifier as NAME is its row's, the only one or the one the selector picked
+    return Built{text, wanted ? wanted : BuiltId(e, values)};
 }
 
 }  // namespace aptool

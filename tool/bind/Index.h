@@ -1,7 +1,7 @@
 // The one way into the catalogue for the rest of the tool: every message by
 // its identifier and by its function's name, found through maps built once,
-// each with the tool's binding of its function. Catalogue order is kept
-// wherever a list is handed out.
+// each with the tool's binding of its function (made from the row itself, so
+// every row has one). Catalogue order is kept wherever a list is handed out.
 #ifndef APROTOCOL_TOOL_BIND_INDEX_H
 #define APROTOCOL_TOOL_BIND_INDEX_H
 
@@ -23,7 +23,7 @@ struct In {
 };
 
 // An outbound message: its catalogue row and the tool's binding of its
-// builder (NULL when the tool cannot call it).
+// builder (shared by the rows that share a builder: 40408 and 40412).
 struct Out {
     const cat::Outbound *row;
     const OutboundEntry *binding;
@@ -47,6 +47,16 @@ const std::vector<const Out *> &OutboundByBuilder(std::string_view name);
 // Handler names, then builder names, each once, in catalogue order.
 const std::vector<const char *> &HandlerNames();
 const std::vector<const char *> &BuilderNames();
+
+// Every builder the tool calls, once each: the bare query of any identifier
+// (cat::kAnyQuery, which has no row), then the rows' builders in catalogue
+// order.
+const std::vector<const OutboundEntry *> &Builders();
+// A builder by its name with or without the AProtocol prefix, the bare
+// query's included; NULL when there is none. IgnoringCase finds the one a
+// misspelt name meant.
+const OutboundEntry *BuilderByName(std::string_view name);
+const OutboundEntry *BuilderIgnoringCase(std::string_view name);
 
 // The names of the values that a text of identifier `id` delivers, in the
 // order its callbacks receive them; empty when no callback takes it.

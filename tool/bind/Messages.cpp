@@ -1,6 +1,5 @@
-// The inbound entries, made from the catalogue rows, and one entry per
-// outbound message. Identifiers, builders, forms and templates come from the
-// catalogue; an outbound entry adds only the names of the arguments.
+// The tool's entries of every message, made from the catalogue's rows: the
+// rows hold the functions and name them, their values and their arguments.
 #include "bind/Bindings.h"
 
 namespace aptool {
@@ -25,15 +24,13 @@ std::vector<std::string> SplitNames(const char *names) {
     return out;
 }
 
-// One entry per registration function, in catalogue order (30500 and 30501
-// share theirs).
 const std::vector<InboundEntry> &InboundTable() {
     static const std::vector<InboundEntry> table = [] {
         std::vector<InboundEntry> t;
-        aprot::catalogue::ForEachRow([&](auto i) {
+        cat::ForEachRow([&](auto i) {
             constexpr std::size_t I = decltype(i)::value;
             for (const InboundEntry &seen : t)
-                if (std::strcmp(seen.registration, aprot::catalogue::kRow<I>.registration) == 0) return;
+                if (std::strcmp(seen.registration, cat::kRow<I>.registration) == 0) return;
             t.push_back(FromRow<I>());
         });
         return t;
@@ -42,70 +39,16 @@ const std::vector<InboundEntry> &InboundTable() {
 }
 
 const std::vector<OutboundEntry> &OutboundTable() {
-    static const std::vector<OutboundEntry> table = {
-        APTOOL_OUT(AProtocolSingleQuery, "id"),
-        // vehicle and system state, positioning
-        APTOOL_OUT(AProtocolUUIDNotify, "uuid"),
-        APTOOL_OUT(AProtocolIllumiStatusNotify, "illumiStatus"),
-        APTOOL_OUT(AProtocolOilStatusNotify, "alert", "percent", "dtg", "crusingDis"),
-        APTOOL_OUT(AProtocolCarStatNotify, "status"),
-        APTOOL_OUT(AProtocolUDiskInfoNotify, "info"),
-        APTOOL_OUT(AProtocolCarNumberNotify, "carNumber"),
-        APTOOL_OUT(AProtocolSysTimeNotify, "sysTime"),
-        APTOOL_OUT(AProtocolFactoryResetReq),
-        APTOOL_OUT(AProtocolLanguageChange, "lang"),
-        APTOOL_OUT(AProtocolSpeedNotify, "speed", "timeStamp"),
-        APTOOL_OUT(AProtocolGroyAngleNotify, "angle"),
-        APTOOL_OUT(AProtocolHardKeyPub, "keyId", "state"),
-        APTOOL_OUT(AProtocolWifiStatusNotify, "connectStatus", "strength", "name?"),
-        APTOOL_OUT(AProtocolCellularNetStatusNotify, "connectStatus", "netType", "strength"),
-        APTOOL_OUT(AProtocolNaviRunStatusReq),
-        APTOOL_OUT(AProtocolGpsTimeReq),
-        APTOOL_OUT(AProtocolNmeaReq, "open"),
-        APTOOL_OUT(AProtocolSatlliteInfoReq, "open"),
-        APTOOL_OUT(AProtocolDrInfoReq, "open"),
-        APTOOL_OUT(AProtocolGpsValidTimeReq),
-        APTOOL_OUT(AProtocolSpeedReq),
-        // lifecycle and display area, sound and volume, accounts
-        APTOOL_OUT(AProtocolNaviForeBackSwithReq, "foreBack"),
-        APTOOL_OUT(AProtocolResolutionChangeReq, "resolution"),
-        APTOOL_OUT(AProtocolRetroNotify, "retro"),
-        APTOOL_OUT(AProtocolNaviOperateNotify, "type"),
-        APTOOL_OUT(AProtocolMuteStateReq),
-        APTOOL_OUT(AProtocolVolumValueNotify, "curLevel", "totalLevel"),
-        APTOOL_OUT(AProtocolBindAccountReq, "req"),
-        APTOOL_OUT(AProtocolUnregVelaAccountReq, "req"),
-        APTOOL_OUT(AProtocolCarAccoutNotify, "info"),
-        // search, map view, favorites
-        APTOOL_OUT(AProtocolKeyWordSearchReq, "info"),
-        APTOOL_OUT(AProtocolAroundSearchReq, "info"),
-        APTOOL_OUT(AProtocolRouteSearchReq, "info"),
-        APTOOL_OUT(AProtocolGetCppReq, "show"),
-        APTOOL_OUT(AProtocolZoomMapReq, "zoomIn"),
-        APTOOL_OUT(AProtocolMapViewChangeReq, "mapView"),
-        APTOOL_OUT(AProtocolOverViewSwitchReq, "overView"),
-        APTOOL_OUT(AProtocolOnOffReq, "functionId", "status"),
-        APTOOL_OUT(AProtocolGotoMapReq, "functionId"),
-        APTOOL_OUT(AProtocolExScreenShowModeNotify, "screenMode"),
-        APTOOL_OUT(AProtocolExScreenScaleSetNotify, "type", "scale"),
-        APTOOL_OUT(AProtocolExScreenViewModeSetNotify, "type", "viewMode"),
-        APTOOL_OUT(AProtocolExScreenCarPosSetNotify, "type", "carPos"),
-        APTOOL_OUT(AProtocolCurCityNameReq),
-        APTOOL_OUT(AProtocolFavoriteReq, "favType"),
-        APTOOL_OUT(AProtocolAddFavorite, "favType", "forceReplace"),
-        APTOOL_OUT(AProtocolCancleAddFarvorite, "favType"),
-        // guidance: destinations, guidance information, parking payment
-        APTOOL_OUT(AProtocolDestSetReq, "info"),
-        APTOOL_OUT(AProtocolPoiImportReq, "info", "selector"),
-        APTOOL_OUT(AProtocolGoHomeReq, "isGuide"),
-        APTOOL_OUT(AProtocolGoOfficeReq, "isGuide"),
-        APTOOL_OUT(AProtocolRepalceMidWayPoints, "replace"),
-        APTOOL_OUT(AProtocolRoutePreferSet, "prefer"),
-        APTOOL_OUT(AProtocolCancelGuideReq),
-        APTOOL_OUT(AProtocolHomeCompanySettingReq),
-        APTOOL_OUT(AProtocolGuideRemainReq),
-        APTOOL_OUT(AProtocolCancelPayByNoPasswdReq),
-    };
+    static const std::vector<OutboundEntry> table = [] {
+        std::vector<OutboundEntry> t{OutEntry<cat::kAnyQuery.build>(cat::kAnyQuery)};
+        cat::ForEachOutRow([&](auto i) {
+            constexpr const auto &row = cat::kOutRow<decltype(i)::value>;
+            for (const OutboundEntry &seen : t)
+                if (std::strcmp(seen.builder, row.builder) == 0) return;
+            t.push_back(OutEntry<row.build>(row));
+        });
+        return t;
+    }();
     return table;
 }
 

@@ -115,13 +115,21 @@ APTOOL_RECORD(tagSTGPackPayInfo) {
     FIELD(Hour); FIELD(Minute); FIELD(Second); FIELD(un32StayTime);
 }
 
-// Every record above, for aprotocol list --records.
+// Every record above, for aprotocol list --records (which the record_fields
+// test compares with the header). A record missing here stops the build
+// where a callback or a builder first uses it (kListedRecord).
 #define APTOOL_ALL_RECORDS                                                                              \
     tagSTUDiskInfo, tagSTGroyAngle, tagSTAutoVersion, tagSTGpsTime, tagSTSatlliteData, tagSTSatlliteInfo, \
         tagSTDrInfo, tagSTGResolution, tagSTGBindAccountReq, tagSTGUnregAccountReq, tagSTGCarAccountInfo, \
         tagSTGVelaAccountInfo, tagSTKeyWordSearchInfo, tagSTAroundSearchInfo, tagSTRouteSearchInfo,       \
         tagSTPoiInfo, tagSTCppInfo, tagSTGPoiDestInfo, tagSTGuideInfo, tagSTGLastMileInfo, tagSTGBtnTips,  \
         tagSTGPackPayInfo
+
+template <class T, class... R>
+inline constexpr bool kOneOf = (std::is_same_v<T, R> || ...);
+// T is one of APTOOL_ALL_RECORDS.
+template <class T>
+inline constexpr bool kListedRecord = kOneOf<std::remove_const_t<T>, APTOOL_ALL_RECORDS>;
 
 #undef FIELD_BYTES
 #undef FIELD

@@ -142,13 +142,18 @@ void Emit(Out &o, const T &v) {
         } else if constexpr (IsRecord<P>::value) {
             Emit(o, *v);
         } else {
-            static_assert(kAlwaysFalse<T>, "no printer for this pointer type");
+            static_assert(kAlwaysFalse<T>,
+                          "a pointer to a type the tool cannot print: for a record, add its field list "
+                          "(APTOOL_RECORD) and its name in APTOOL_ALL_RECORDS to tool/bind/Records.h; "
+                          "see docs/adding-a-message.md");
         }
     } else if constexpr (IsVector<T>::value) {
         o.BeginArray();
         for (const auto &e : v) Emit(o, e);
         o.EndArray();
     } else if constexpr (IsRecord<T>::value) {
+        static_assert(kListedRecord<T>, "add the record to APTOOL_ALL_RECORDS in tool/bind/Records.h; "
+                                        "see docs/adding-a-message.md");
         o.BeginObject();
         EmitVisitor ev{o};
         std::vector<std::string> defaults;
@@ -164,7 +169,9 @@ void Emit(Out &o, const T &v) {
         VisitFields(const_cast<T &>(v), ev);  // the visitor only reads
         o.EndObject();
     } else {
-        static_assert(kAlwaysFalse<T>, "no printer for this type: add its field list to Records.h");
+        static_assert(kAlwaysFalse<T>,
+                      "a value of a type the tool cannot print: for a record, add its field list (APTOOL_RECORD) "
+                      "and its name in APTOOL_ALL_RECORDS to tool/bind/Records.h; see docs/adding-a-message.md");
     }
 }
 
@@ -198,7 +205,9 @@ std::string TypeName() {
     } else if constexpr (std::is_array_v<U>) {
         return std::to_string(std::extent_v<U>) + " " + TypeName<std::remove_extent_t<U>>();
     } else {
-        static_assert(kAlwaysFalse<T>, "no type name for this type");
+        static_assert(kAlwaysFalse<T>,
+                      "a value of a type the tool cannot name: for a record, add its field list (APTOOL_RECORD) "
+                      "and its name in APTOOL_ALL_RECORDS to tool/bind/Records.h; see docs/adding-a-message.md");
     }
 }
 

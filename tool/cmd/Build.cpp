@@ -29,14 +29,14 @@ public:
 // `rest` holds the builder's arguments as given (a --help among them asks
 // for the builder's help).
 int RunBuild(const std::string &name, const std::vector<std::string> &rest, int logLevel) {
-    char *text = nullptr;
+    Built built;
     {
         StderrLog log(logLevel);
-        text = BuildFromArgs(name, rest);
+        built = BuildFromArgs(name, rest);
     }
-    if (text == nullptr) return kOk;  // the help was asked for
-    std::printf("%s\n", text);
-    std::free(text);
+    if (built.text == nullptr) return kOk;  // the help was asked for
+    std::printf("%s\n", built.text);
+    std::free(built.text);
     return kOk;
 }
 

@@ -18,7 +18,7 @@
 #include <cstdio>
 #include <string>
 
-#include "bind/Catalogue.h"
+#include "bind/Index.h"
 #include "cmd/Commands.h"
 #include "text/Error.h"
 
@@ -52,10 +52,8 @@ int RunCompletionWords(const CLI::App &app) {
         std::printf("command\t%s\t%s\n", sub->get_name().c_str(), Field(sub->get_description()).c_str());
         Options(*sub, sub->get_name());
     }
-    for (const aprot::catalogue::Outbound &m : aprot::catalogue::kOutbound)
-        std::printf("builder\t%d\t%s\n", m.id, m.builder);
-    for (const aprot::catalogue::Inbound &r : aprot::catalogue::kInbound)
-        std::printf("handler\t%d\t%s\n", r.id, r.handler);
+    for (const index::Out &o : index::Outbound()) std::printf("builder\t%d\t%s\n", o.row->id, o.row->builder);
+    for (const index::In &i : index::Inbound()) std::printf("handler\t%d\t%s\n", i.row->id, i.row->handler);
     return std::fflush(stdout) == 0 ? 0 : kInput;
 }
 

@@ -3,12 +3,13 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "bind/Bindings.h"
 #include "bind/Catalogue.h"
+#include "bind/Index.h"
 #include "cmd/Commands.h"
+#include "decode/Outbound.h"
 #include "text/OutputLine.h"
 
 namespace aptool {
@@ -45,12 +46,6 @@ std::string FormText(const cat::Outbound &m) {
     return s;
 }
 
-const InboundEntry *EntryOf(const char *registration) {
-    for (const InboundEntry &e : InboundTable())
-        if (std::strcmp(e.registration, registration) == 0) return &e;
-    return nullptr;
-}
-
 std::string Pad(std::string s, std::size_t w) {
     if (s.size() < w) s += std::string(w - s.size(), ' ');
     return s + "  ";
@@ -59,13 +54,17 @@ std::string Pad(std::string s, std::size_t w) {
 void Plain() {
     std::printf("%s%s%s%s%s\n", Pad("ID", 5).c_str(), Pad("DIR", 3).c_str(), Pad("FUNCTION", 34).c_str(),
                 Pad("FORM/DECODER", 15).c_str(), "REGISTRATION");
-    for (const cat::Outbound &m : cat::kOutbound)
+    for (const index::Out &o : index::Outbound()) {
+        const cat::Outbound &m = *o.row;
         std::printf("%s%s%s%s\n", Pad(std::to_string(m.id), 5).c_str(), Pad("out", 3).c_str(), Pad(m.builder, 34).c_str(),
                     FormText(m).c_str());
-    for (const cat::Inbound &r : cat::kInbound)
+    }
+    for (const index::In &i : index::Inbound()) {
+        const cat::Inbound &r = *i.row;
         std::printf("%s%s%s%s%s%s\n", Pad(r.id ? std::to_string(r.id) : "-", 5).c_str(), Pad("in", 3).c_str(),
                     Pad(r.handler, 34).c_str(), Pad(DecoderName(r.decoder), 15).c_str(), r.registration,
                     r.kind == cat::Registration::RefusesNull ? " (refuses NULL)" : "");
+    }
 }
 
 void Json() {
@@ -75,7 +74,8 @@ void Json() {
         std::printf("%s  %s", first ? "" : ",\n", o.str().c_str());
         first = false;
     };
-    for (const cat::Outbound &m : cat::kOutbound) {
+    for (const index::Out &out : index::Outbound()) {
+        const cat::Outbound &m = *out.row;
         Out o(Out::Form::Json);
         o.BeginObject();
         o.Key("id");
@@ -99,7 +99,8 @@ void Json() {
         o.EndObject();
         row(o);
     }
-    for (const cat::Inbound &r : cat::kInbound) {
+    for (const index::In &in : index::Inbound()) {
+        const cat::Inbound &r = *in.row;
         Out o(Out::Form::Json);
         o.BeginObject();
         o.Key("id");
@@ -117,7 +118,7 @@ void Json() {
         o.Text(r.registration);
         o.Key("registrationKind");
         o.Text(KindName(r.kind));
-        if (const InboundEntry *e = EntryOf(r.registration)) {
+        if (const InboundEntry *e = in.binding) {
             o.Key("callbackValues");
             o.BeginArray();
             for (std::size_t i = 0; i < e->names.size(); ++i) {
@@ -153,7 +154,8 @@ void Markdown() {
         "bare query `{\"Id\":%%d}` of any identifier.\n\n"
         "| Id | Builder | Form | Block | Template |\n"
         "|---|---|---|---|---|\n");
-    for (const cat::Outbound &m : cat::kOutbound) {
+    for (const index::Out &o : index::Outbound()) {
+        const cat::Outbound &m = *o.row;
         std::string t;
         if (m.templ) t = Code(m.templ);
         if (m.templ2) t += " or " + Code(m.templ2);
@@ -167,9 +169,10 @@ void Markdown() {
         "which the message reaches no callback.\n\n"
         "| Id | Decoded by | Receive handler | Registration | Kind | Callback receives | Needs |\n"
         "|---|---|---|---|---|---|---|\n");
-    for (const cat::Inbound &r : cat::kInbound) {
+    for (const index::In &in : index::Inbound()) {
+        const cat::Inbound &r = *in.row;
         std::string values, needs;
-        if (const InboundEntry *e = EntryOf(r.registration)) {
+        if (const InboundEntry *e = in.binding) {
             for (std::size_t i = 0; i < e->names.size(); ++i)
                 values += (values.empty() ? "" : ", ") + Code(e->names[i]) + " " + e->types[i];
             if (e->names.empty()) values = "nothing";
@@ -181,39 +184,17 @@ void Markdown() {
     }
 }
 
-// Every row must have its entry and every entry its row, so that a message
-// added to the catalogue cannot be forgotten here.
+// What the tool cannot build or print. It binds every row's functions from
+// the row itself, so no row lacks an entry and no entry a row; what can
+// still be missing is what a builder writes: a row whose builder gave no
+// text with any of the arguments decode tries, so that decode cannot check
+// that row's texts.
 int Missing() {
     int missing = 0;
-    for (const cat::Outbound &m : cat::kOutbound) {
-        bool found = false;
-        for (const OutboundEntry &e : OutboundTable()) found = found || std::strcmp(e.builder, m.builder) == 0;
-        if (!found) {
-            std::printf("%d %s: no builder entry\n", m.id, m.builder);
-            ++missing;
-        }
-    }
-    for (const OutboundEntry &e : OutboundTable()) {
-        bool found = std::strcmp(e.builder, "AProtocolSingleQuery") == 0;  // builds any identifier
-        for (const cat::Outbound &m : cat::kOutbound) found = found || std::strcmp(e.builder, m.builder) == 0;
-        if (!found) {
-            std::printf("%s: builder entry without a catalogue row\n", e.builder);
-            ++missing;
-        }
-    }
-    for (const cat::Inbound &r : cat::kInbound) {
-        if (EntryOf(r.registration) == nullptr) {
-            std::printf("%d %s: no callback entry for %s\n", r.id, r.handler, r.registration);
-            ++missing;
-        }
-    }
-    for (const InboundEntry &e : InboundTable()) {
-        bool found = false;
-        for (const cat::Inbound &r : cat::kInbound) found = found || std::strcmp(e.registration, r.registration) == 0;
-        if (!found) {
-            std::printf("%s: callback entry without a catalogue row\n", e.registration);
-            ++missing;
-        }
+    for (const outbound::Message &m : outbound::All()) {
+        if (m.known) continue;
+        std::printf("%d %s: the tool cannot learn what its builder writes\n", m.id, m.builder);
+        ++missing;
     }
     return missing ? kInput : kOk;
 }

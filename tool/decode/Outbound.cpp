@@ -7,11 +7,9 @@
 
 #include "HostServices.h"
 #include "bind/Bindings.h"
-#include "bind/Catalogue.h"
+#include "bind/Index.h"
 
 namespace aptool::outbound {
-
-namespace cat = aprot::catalogue;
 
 const char *TypeWords(Type t) {
     switch (t) {
@@ -81,21 +79,18 @@ private:
     aphost::LogSink *previous_;
 };
 
-const cat::Outbound *RowOf(int id) {
-    for (const cat::Outbound &r : cat::kOutbound)
-        if (r.id == id) return &r;
-    return nullptr;
-}
+// Where row `o` is in catalogue order, as the messages are.
+std::size_t Position(const index::Out &o) { return static_cast<std::size_t>(&o - index::Outbound().data()); }
 
 void Note(const OutboundEntry &e, const char *text, std::vector<Seen> &seen) {
     json_object *root = json_tokener_parse(text);
     json_object *idv = nullptr;
     if (root && json_object_is_type(root, json_type_object) && json_object_object_get_ex(root, "Id", &idv) &&
         json_object_is_type(idv, json_type_int)) {
-        const cat::Outbound *row = RowOf(json_object_get_int(idv));
+        const index::Out *row = index::OutboundById(json_object_get_int(idv));
         // the bare query of any identifier is no row's own builder
-        if (row && std::strcmp(row->builder, e.builder) == 0) {
-            Seen &s = seen[static_cast<std::size_t>(row - cat::kOutbound)];
+        if (row && row->binding == &e) {
+            Seen &s = seen[Position(*row)];
             ++s.texts;
             json_object_object_foreach(root, key, val) {
                 if (std::strcmp(key, "Id") == 0) continue;
@@ -148,16 +143,17 @@ void Learn(const OutboundEntry &e, std::vector<Seen> &seen) {
 }
 
 std::vector<Message> Build() {
-    std::vector<Seen> seen(std::size(cat::kOutbound));
+    const std::vector<index::Out> &rows = index::Outbound();
+    std::vector<Seen> seen(rows.size());
     {
         Quiet quiet;
-        for (const OutboundEntry &e : OutboundTable()) Learn(e, seen);
+        for (const OutboundEntry *e : index::Builders()) Learn(*e, seen);
     }
     std::vector<Message> all;
-    for (std::size_t r = 0; r < std::size(cat::kOutbound); ++r) {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
         Message m;
-        m.id = cat::kOutbound[r].id;
-        m.builder = cat::kOutbound[r].builder;
+        m.id = rows[r].row->id;
+        m.builder = rows[r].row->builder;
         m.known = seen[r].texts > 0;
         m.members = seen[r].members;
         for (std::size_t i = 0; i < m.members.size(); ++i) m.members[i].always = seen[r].counts[i] == seen[r].texts;
@@ -184,15 +180,13 @@ const std::vector<Message> &All() {
 }
 
 const Message *ById(int id) {
-    for (const Message &m : All())
-        if (m.id == id) return &m;
-    return nullptr;
+    const index::Out *row = index::OutboundById(id);
+    return row ? &All()[Position(*row)] : nullptr;
 }
 
 std::vector<const Message *> ByBuilder(std::string_view name) {
     std::vector<const Message *> v;
-    for (const Message &m : All())
-        if (Bare(m.builder) == Bare(name)) v.push_back(&m);
+    for (const index::Out *row : index::OutboundByBuilder(name)) v.push_back(&All()[Position(*row)]);
     return v;
 }
 

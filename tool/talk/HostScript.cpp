@@ -216,7 +216,7 @@ void HostScript::Command(const std::string &line, const Send &send) {
         if (words.size() < 2) throw ToolError(kInput, "build: NAME is missing (help lists the commands)");
         const std::vector<std::string> rest(words.begin() + 2, words.end());
         std::fflush(stdout);
-        char *text = BuildFromArgs(words[1], rest, stderr);  // a help, too, keeps standard output JSON
+        char *text = BuildFromArgs(words[1], rest, stderr).text;  // a help, too, keeps standard output JSON
         if (text == nullptr) return;  // the builder's help was printed
         const std::string s(text);
         std::free(text);
