@@ -36,6 +36,23 @@ JsonPtr ParseWhole(std::string_view text, std::string &why);
 // for byte, arrays in order, objects with the same members.
 bool JsonEqual(json_object *a, json_object *b);
 
+// The "Id" of a text, read one way for every reader of the tool. The rule:
+// the root must be an object; its "Id" member (json-c keeps one member per
+// name, the last one written) is the identifier unless it is absent or JSON
+// null; `id` is then json-c's int conversion, as the library's dispatcher
+// makes it: an integer saturates at the int range, a number with decimals
+// is truncated (NaN is 0), a text is scanned for a leading integer, true is
+// 1. Readers that want more (the outbound check takes integers only) look at
+// `is` and `member`.
+struct TextId {
+    enum class Is { NotObject, Missing, Null, Integer, Other };
+    Is is = Is::NotObject;
+    json_object *member = nullptr;  // the "Id" member, for Integer and Other
+    int id = 0;                     // as the dispatcher reads it; 0 when there is none
+    bool Present() const { return is == Is::Integer || is == Is::Other; }
+};
+TextId ReadId(json_object *root);
+
 // Compact JSON text; "null" for null.
 std::string JsonText(json_object *v);
 
