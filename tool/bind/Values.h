@@ -57,6 +57,7 @@ template <class T>
 Value DefaultOf() {
     static const ValueTree tree = [] {
         ValueTree d;
+        d.SetMarking(true);
         Put(d, T{}, false);
         return d;
     }();
@@ -68,14 +69,16 @@ Value DefaultOf() {
 // form leaves those out, to stay short).
 struct PutVisitor {
     ValueTree &t;
-    Value defaults;  // the default record's fields, in step with the fields put
+    Value defaults;  // the default record's fields, in step with the fields put; none: no marks
     template <class F>
     void operator()(const char *name, const F &f) {
         t.Key(name);
         const std::size_t at = t.Size();
         Put(t, f);
-        if (t.PrintsAs(at, defaults)) t.MarkDefault(at);
-        defaults = defaults.Next();
+        if (defaults) {
+            if (t.PrintsAs(at, defaults)) t.MarkDefault(at);
+            defaults = defaults.Next();
+        }
     }
     // A buffer and its size in the same record (the account image): always shown.
     template <class P, class N>
@@ -87,7 +90,7 @@ struct PutVisitor {
             t.Bytes(p, n);
         t.Key(nname);
         t.UInt(n);
-        defaults = defaults.Next().Next();
+        if (defaults) defaults = defaults.Next().Next();
     }
 };
 
@@ -114,13 +117,13 @@ void Put(ValueTree &t, const T &v, bool mark) {
             t.Text(v, strnlen(v, n));
         } else {
             // the text form cuts a tail of default entries short
-            const Value def = DefaultOf<E>();
+            const Value def = t.Marking() ? DefaultOf<E>() : Value();
             t.BeginArray();
             std::size_t kept = 0;
             for (std::size_t i = 0; i < n; ++i) {
                 const std::size_t at = t.Size();
                 Put(t, v[i]);
-                if (!t.PrintsAs(at, def)) kept = i + 1;
+                if (!def || !t.PrintsAs(at, def)) kept = i + 1;
             }
             t.EndArray(kept);
         }
@@ -142,7 +145,7 @@ void Put(ValueTree &t, const T &v, bool mark) {
     } else if constexpr (IsRecord<T>::value) {
         static_assert(std::is_default_constructible_v<T>, "a record's defaults are those of a value-initialised one");
         t.BeginObject();
-        PutVisitor pv{t, mark ? DefaultOf<T>().First() : Value()};
+        PutVisitor pv{t, mark && t.Marking() ? DefaultOf<T>().First() : Value()};
         VisitFields(const_cast<T &>(v), pv);  // the visitor only reads
         t.EndObject();
     } else {
@@ -154,6 +157,7 @@ void Put(ValueTree &t, const T &v, bool mark) {
 template <class T>
 void Emit(Out &o, const T &v) {
     ValueTree t;
+    t.SetMarking(o.form() == Out::Form::Text);
     Put(t, v);
     t.At(0).Write(o);
 }

@@ -45,6 +45,7 @@ DecodeFilter DecodeFilter::Parse(const std::string &ids, const std::string &dir)
 
 TextDecoder::TextDecoder(bool text, bool showSource, Filter filter)
     : filter_(std::move(filter)), printer_(text, showSource) {
+    tree_.SetMarking(text);  // the text form leaves defaults out
     // each binding's handler, and its identifier when it has only one
     for (const InboundEntry &e : InboundTable()) {
         Binding b;

@@ -104,7 +104,10 @@ public:
     using DeliveryListener = std::function<void(long line, int id, const std::string &values)>;
     void SetListener(DeliveryListener l);
     // Nothing printed: the listener and the counts are the output.
-    void SetQuiet() { quiet_ = true; }
+    void SetQuiet() {
+        quiet_ = true;
+        tree_.SetMarking(false);
+    }
 
     using Counts = Tally::Counts;
     Counts counts() const { return tally_.counts(); }

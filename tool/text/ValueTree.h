@@ -74,6 +74,11 @@ class ValueTree {
 public:
     // Empties the tree, keeping its room for the next values.
     void Clear();
+    // Whether the text form's shortening is marked (MarkDefault, EndArray's
+    // `kept`) as the values are put; off, the text form shows everything.
+    // Off by default: JSON and the readers never look at the marks.
+    void SetMarking(bool on) { marking_ = on; }
+    bool Marking() const { return marking_; }
 
     // Putting values, with the calls Out takes: a container opened and
     // closed, a name before each member of an object. A name is not
@@ -144,6 +149,7 @@ private:
     std::string text_;
     std::vector<std::uint32_t> open_;  // containers being put
     std::string_view key_;
+    bool marking_ = false;
 };
 
 }  // namespace aptool
