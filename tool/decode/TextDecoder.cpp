@@ -109,10 +109,10 @@ void TextDecoder::Reject(Reason r, std::string why) {
     l.drop.why = std::move(why);
     // a drop the filters can place (its identifier is known) and do not ask for
     const char *name = nullptr;
-    if (l.id != 0 && l.dir == capture::Dir::In) {
+    if (l.dir == capture::Dir::In) {
         if (const index::In *in = index::InboundById(l.id)) name = in->row->handler;
-    } else if (l.id != 0) {
-        if (const ob::Message *m = ob::ById(l.id)) name = m->builder;
+    } else if (const index::Out *out = index::OutboundById(l.id)) {
+        name = out->row->builder;
     }
     if ((!l.undirected && !filter_.ShowsDir(l.dir)) || (l.id != 0 && !filter_.Passes(l.dir, l.id, name))) {
         l.shown = false;
