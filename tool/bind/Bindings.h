@@ -26,19 +26,35 @@ namespace aptool {
 
 // ---- inbound --------------------------------------------------------------
 
-// Receives the deliveries while `decode` runs.
-class Delivery {
+// What the tool's callbacks hand their values to.
+class Receiver {
 public:
-    virtual ~Delivery() = default;
-    // Starts the values of one callback call; the caller adds "name": value
-    // pairs to the object it returns, then calls End.
-    virtual Out &Begin(const char *registration) = 0;
-    // After Begin: an object in JSON that gets the same values as well, for
-    // checks of them, or none.
-    virtual Out *AlsoJson() { return nullptr; }
-    virtual void End() = 0;
+    virtual ~Receiver() = default;
+    // Where the callbacks put the values of the text being decoded.
+    virtual ValueTree &Tree() = 0;
+    // One callback call of the binding at `binding` in InboundTable(): its
+    // values are the object at place `values` of Tree().
+    virtual void Received(std::size_t binding, std::size_t values) = 0;
+    // The dispatcher showed the text to its debug hook: the text was an
+    // object with an "Id", whether or not a handler took it.
+    virtual void Routed() = 0;
 };
-Delivery *&CurrentDelivery();
+
+// Registers every callback and the debug hook, and makes `r` the receiver
+// of what they get for as long as it lives; one at a time.
+class Receiving {
+public:
+    explicit Receiving(Receiver &r);
+    ~Receiving();
+    Receiving(const Receiving &) = delete;
+    Receiving &operator=(const Receiving &) = delete;
+
+private:
+    template <auto>
+    friend struct Tap;
+    static void Hook(const char *);
+    static inline Receiver *receiver_ = nullptr;
+};
 
 struct InboundEntry {
     const char *registration;
@@ -51,23 +67,24 @@ struct InboundEntry {
 template <auto Reg>
 struct Tap;
 
-// The tool's callback for the registration function Reg: prints every value
-// it receives and returns 0 where the callback type returns a result.
+// The tool's callback for the registration function Reg: puts every value
+// it receives into the receiver's tree, tells it which binding was called,
+// and returns 0 where the callback type returns a result.
 template <class RegResult, class CbResult, class... A, RegResult (*Reg)(CbResult (*)(A...))>
 struct Tap<Reg> {
-    static inline const char *registration = nullptr;
+    static inline std::size_t binding = 0;  // its place in InboundTable()
     static inline std::vector<std::string> names;
 
     static CbResult Callback(A... a) {
-        if (Delivery *d = CurrentDelivery()) {
-            auto values = [&](Out &o) {
-                std::size_t i = 0;
-                ((o.Key(names[i++]), Emit(o, a)), ...);
-                (void)i;
-            };
-            values(d->Begin(registration));
-            if (Out *json = d->AlsoJson()) values(*json);
-            d->End();
+        if (Receiver *r = Receiving::receiver_) {
+            ValueTree &t = r->Tree();
+            const std::size_t at = t.Size();
+            t.BeginObject();
+            std::size_t i = 0;
+            ((t.Key(names[i++]), Put(t, a)), ...);
+            (void)i;
+            t.EndObject();
+            r->Received(binding, at);
         }
         if constexpr (!std::is_void_v<CbResult>) return CbResult{};
     }
@@ -79,14 +96,15 @@ struct Tap<Reg> {
 // The blank-separated names of a catalogue row's callback values.
 std::vector<std::string> SplitNames(const char *names);
 
-// The entry of catalogue row I: its registration function, the names of its
-// callback's values and its required member, all from the row (the
-// catalogue checks that the names match the callback's values in number).
+// The entry of catalogue row I, at place `binding` in InboundTable(): its
+// registration function, the names of its callback's values and its
+// required member, all from the row (the catalogue checks that the names
+// match the callback's values in number).
 template <std::size_t I>
-InboundEntry FromRow() {
+InboundEntry FromRow(std::size_t binding) {
     constexpr const auto &row = aprot::catalogue::kRow<I>;
     using T = Tap<row.reg>;
-    T::registration = row.registration;
+    T::binding = binding;
     T::names = SplitNames(row.values);
     std::vector<const char *> names;
     for (const std::string &n : T::names) names.push_back(n.c_str());

@@ -4,9 +4,19 @@
 
 namespace aptool {
 
-Delivery *&CurrentDelivery() {
-    static Delivery *current = nullptr;
-    return current;
+Receiving::Receiving(Receiver &r) {
+    for (const InboundEntry &e : InboundTable()) e.install();
+    AProtocolDebugCbReg(&Receiving::Hook);
+    receiver_ = &r;
+}
+
+Receiving::~Receiving() {
+    receiver_ = nullptr;
+    AProtocolDebugCbReg(nullptr);
+}
+
+void Receiving::Hook(const char *) {
+    if (receiver_) receiver_->Routed();
 }
 
 std::vector<std::string> SplitNames(const char *names) {
@@ -31,7 +41,7 @@ const std::vector<InboundEntry> &InboundTable() {
             constexpr std::size_t I = decltype(i)::value;
             for (const InboundEntry &seen : t)
                 if (std::strcmp(seen.registration, cat::kRow<I>.registration) == 0) return;
-            t.push_back(FromRow<I>());
+            t.push_back(FromRow<I>(t.size()));
         });
         return t;
     }();

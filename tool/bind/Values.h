@@ -1,6 +1,7 @@
-// Values of any type the library hands over or takes: printing them (Emit),
-// naming their type (TypeName) and setting a record field from a JSON value
-// (Assign). Records are known through their field lists in Records.h.
+// Values of any type the library hands over or takes: putting them into a
+// value tree (Put) or printing one alone (Emit), naming their type
+// (TypeName) and setting a record field from a JSON value (Assign). Records
+// are known through their field lists in Records.h.
 #ifndef APROTOCOL_TOOL_VALUES_H
 #define APROTOCOL_TOOL_VALUES_H
 
@@ -19,6 +20,7 @@
 #include "bind/Records.h"
 #include "text/Error.h"
 #include "text/OutputLine.h"
+#include "text/ValueTree.h"
 
 namespace aptool {
 
@@ -44,103 +46,95 @@ template <class T>
 struct IsRecord<T, std::void_t<decltype(VisitFields(std::declval<T &>(), std::declval<NoVisit &>()))>>
     : std::true_type {};
 
+// `mark`: a record's fields are compared with its default's (false only
+// while that default itself is put).
 template <class T>
-void Emit(Out &o, const T &v);
+void Put(ValueTree &t, const T &v, bool mark = true);
 
-// Prints a record as an object of its fields, named as the header names them.
-// The text form leaves out the fields that hold their default (`defaults`,
-// the fields of a value-initialised record printed in order), to stay short.
-struct EmitVisitor {
-    Out &o;
-    const std::vector<std::string> *defaults = nullptr;
-    std::size_t index = 0;
+// What a value-initialised T holds, put into a tree once: the default that
+// the text form leaves out of a record, and cuts from a fixed array's end.
+template <class T>
+Value DefaultOf() {
+    static const ValueTree tree = [] {
+        ValueTree d;
+        d.SetMarking(true);
+        Put(d, T{}, false);
+        return d;
+    }();
+    return tree.At(0);
+}
+
+// Puts a record as an object of its fields, named as the header names them,
+// marking each field that prints as the record's default does (the text
+// form leaves those out, to stay short).
+struct PutVisitor {
+    ValueTree &t;
+    Value defaults;  // the default record's fields, in step with the fields put; none: no marks
     template <class F>
     void operator()(const char *name, const F &f) {
+        t.Key(name);
+        const std::size_t at = t.Size();
+        Put(t, f);
         if (defaults) {
-            Out one(o.form());
-            Emit(one, f);
-            if (index < defaults->size() && one.str() == (*defaults)[index++]) return;
+            if (t.PrintsAs(at, defaults)) t.MarkDefault(at);
+            defaults = defaults.Next();
         }
-        o.Key(name);
-        Emit(o, f);
     }
-    // A buffer and its size in the same record (the account image).
+    // A buffer and its size in the same record (the account image): always shown.
     template <class P, class N>
     void Bytes(const char *pname, const P &p, const char *nname, const N &n) {
-        index += 2;
-        o.Key(pname);
+        t.Key(pname);
         if (p == nullptr)
-            o.Null();
+            t.Null();
         else
-            o.Bytes(p, n);
-        o.Key(nname);
-        o.UInt(n);
+            t.Bytes(p, n);
+        t.Key(nname);
+        t.UInt(n);
+        if (defaults) defaults = defaults.Next().Next();
     }
 };
 
-// Each field of a record printed alone, in order.
-struct RenderVisitor {
-    Out::Form form;
-    std::vector<std::string> texts;
-    template <class F>
-    void operator()(const char *, const F &f) {
-        Out one(form);
-        Emit(one, f);
-        texts.push_back(one.str());
-    }
-    template <class P, class N>
-    void Bytes(const char *, const P &p, const char *, const N &n) {
-        texts.push_back(p ? "set" : "null");
-        texts.push_back(std::to_string(n));
-    }
-};
-
+// Puts `v` into the tree.
 template <class T>
-void Emit(Out &o, const T &v) {
+void Put(ValueTree &t, const T &v, bool mark) {
     if constexpr (std::is_same_v<T, bool>) {
-        o.Bool(v);
+        t.Bool(v);
     } else if constexpr (std::is_enum_v<T>) {
-        o.Int(static_cast<long long>(v));
+        t.Int(static_cast<long long>(v));
     } else if constexpr (std::is_integral_v<T>) {
         if constexpr (std::is_signed_v<T>)
-            o.Int(v);
+            t.Int(v);
         else
-            o.UInt(v);
+            t.UInt(v);
     } else if constexpr (std::is_floating_point_v<T>) {
-        o.Real(v);
+        t.Real(v);
     } else if constexpr (std::is_same_v<T, std::string>) {
-        o.Text(v.data(), v.size());
+        t.Text(v.data(), v.size());
     } else if constexpr (std::is_array_v<T>) {
         using E = std::remove_cv_t<std::remove_extent_t<T>>;
         constexpr std::size_t n = std::extent_v<T>;
         if constexpr (std::is_same_v<E, char>) {
-            o.Text(v, strnlen(v, n));
+            t.Text(v, strnlen(v, n));
         } else {
-            o.BeginArray();
-            std::size_t shown = n;
-            if (o.form() == Out::Form::Text) {
-                // the text form cuts a tail of default entries short
-                Out def(o.form());
-                Emit(def, E{});
-                while (shown > 0) {
-                    Out one(o.form());
-                    Emit(one, v[shown - 1]);
-                    if (one.str() != def.str()) break;
-                    --shown;
-                }
+            // the text form cuts a tail of default entries short
+            const Value def = t.Marking() ? DefaultOf<E>() : Value();
+            t.BeginArray();
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::size_t at = t.Size();
+                Put(t, v[i]);
+                if (!def || !t.PrintsAs(at, def)) kept = i + 1;
             }
-            for (std::size_t i = 0; i < shown; ++i) Emit(o, v[i]);
-            if (shown < n) o.Word("+" + std::to_string(n - shown) + " empty");
-            o.EndArray();
+            t.EndArray(kept);
         }
     } else if constexpr (std::is_pointer_v<T>) {
         using P = std::remove_cv_t<std::remove_pointer_t<T>>;
         if (v == nullptr) {
-            o.Null();
+            t.Null();
         } else if constexpr (std::is_same_v<P, char>) {
-            o.Text(v, std::strlen(v));
+            t.Text(v, std::strlen(v));
         } else if constexpr (IsRecord<P>::value) {
-            Emit(o, *v);
+            Put(t, *v);
         } else {
             static_assert(kAlwaysFalse<T>,
                           "a pointer to a type the tool cannot print: for a record, add its field list "
@@ -148,31 +142,31 @@ void Emit(Out &o, const T &v) {
                           "see docs/adding-a-message.md");
         }
     } else if constexpr (IsVector<T>::value) {
-        o.BeginArray();
-        for (const auto &e : v) Emit(o, e);
-        o.EndArray();
+        t.BeginArray();
+        for (const auto &e : v) Put(t, e);
+        t.EndArray();
     } else if constexpr (IsRecord<T>::value) {
         static_assert(kListedRecord<T>, "add the record to APTOOL_ALL_RECORDS in tool/bind/Records.h; "
                                         "see docs/adding-a-message.md");
-        o.BeginObject();
-        EmitVisitor ev{o};
-        std::vector<std::string> defaults;
-        if constexpr (std::is_default_constructible_v<T>) {
-            if (o.form() == Out::Form::Text) {
-                T def{};
-                RenderVisitor rv{o.form(), {}};
-                VisitFields(def, rv);
-                defaults = std::move(rv.texts);
-                ev.defaults = &defaults;
-            }
-        }
-        VisitFields(const_cast<T &>(v), ev);  // the visitor only reads
-        o.EndObject();
+        static_assert(std::is_default_constructible_v<T>, "a record's defaults are those of a value-initialised one");
+        t.BeginObject();
+        PutVisitor pv{t, mark && t.Marking() ? DefaultOf<T>().First() : Value()};
+        VisitFields(const_cast<T &>(v), pv);  // the visitor only reads
+        t.EndObject();
     } else {
         static_assert(kAlwaysFalse<T>,
                       "a value of a type the tool cannot print: for a record, add its field list (APTOOL_RECORD) "
                       "and its name in APTOOL_ALL_RECORDS to tool/bind/Records.h; see docs/adding-a-message.md");
     }
+}
+
+// Prints `v` alone in o's form.
+template <class T>
+void Emit(Out &o, const T &v) {
+    ValueTree t;
+    t.SetMarking(o.form() == Out::Form::Text);
+    Put(t, v);
+    t.At(0).Write(o);
 }
 
 // A short name of a value's type, as the tool's help shows it.

@@ -8,6 +8,7 @@
 #include "HostServices.h"
 #include "bind/Bindings.h"
 #include "bind/Index.h"
+#include "text/Json.h"
 
 namespace aptool::outbound {
 
@@ -192,26 +193,17 @@ std::vector<const Message *> ByBuilder(std::string_view name) {
 
 Verdict Check(json_object *root) {
     Verdict v;
-    if (root == nullptr) return Fail(v, Reason::NotJson, "not JSON");
-    if (!json_object_is_type(root, json_type_object))
-        return Fail(v, Reason::NotObject, std::string("not a JSON object but ") + ValueWords(root));
-    json_object *idv = nullptr;
-    if (!json_object_object_get_ex(root, "Id", &idv)) return Fail(v, Reason::NoId, "no \"Id\" member");
-    if (idv == nullptr) return Fail(v, Reason::NoId, "its \"Id\" is null");
-    if (!json_object_is_type(idv, json_type_int))
-        return Fail(v, Reason::NotBuilt, std::string("its \"Id\" is ") + ValueWords(idv) + "; builders write an integer");
-    const int64_t id = json_object_get_int64(idv);
+    if (root == nullptr) return Fail(v, Reason::NotJson, NotJsonWhy(""));
+    const TextId tid = ReadId(root);
+    if (tid.is == TextId::Is::NotObject) return Fail(v, Reason::NotObject, NotObjectWhy(ValueWords(root)));
+    if (!tid.Present()) return Fail(v, Reason::NoId, NoIdWhy(tid));
+    if (tid.is != TextId::Is::Integer) return Fail(v, Reason::NotBuilt, IdNotBuiltWhy(ValueWords(tid.member)));
+    const int64_t id = json_object_get_int64(tid.member);
     if (id >= INT_MIN && id <= INT_MAX) v.id = static_cast<int>(id);
     v.message = v.id == id ? ById(v.id) : nullptr;
-    if (v.message == nullptr) {
-        std::string why = "no builder makes the identifier " + std::to_string(id);
-        if (id >= 30000 && id <= 31999) why += " (an inbound one)";
-        return Fail(v, Reason::NotOutbound, why);
-    }
+    if (v.message == nullptr) return Fail(v, Reason::NotOutbound, NotOutboundWhy(id));
     const Message &m = *v.message;
-    if (!m.known)
-        return Fail(v, Reason::NotBuilt, std::string("this build of the tool cannot call ") + m.builder +
-                                             " to know what it writes");
+    if (!m.known) return Fail(v, Reason::NotBuilt, CannotCallWhy(m.builder));
     std::vector<std::string> diffs;
     std::size_t more = 0;
     auto diff = [&](std::string d) {
@@ -221,36 +213,35 @@ Verdict Check(json_object *root) {
             ++more;
     };
     for (const Member &mb : m.members)
-        if (mb.always && !json_object_object_get_ex(root, mb.name.c_str(), nullptr))
-            diff("\"" + mb.name + "\" is missing");
+        if (mb.always && !json_object_object_get_ex(root, mb.name.c_str(), nullptr)) diff(MemberMissingWords(mb.name));
     json_object_object_foreach(root, key, val) {
         if (std::strcmp(key, "Id") == 0) continue;
         const Member *mb = m.Find(key);
         std::string name = key;
         if (name.size() > 40) name = name.substr(0, 40) + "...";
         if (mb == nullptr) {
-            diff("\"" + name + "\" is not one of its members");
+            diff(NotAMemberWords(name));
             continue;
         }
         Type t;
         if (!TypeOf(val, &t) || !mb->Takes(t)) {
-            diff("\"" + name + "\" is " + ValueWords(val) + ", not " + TypesWords(mb->types));
+            diff(MemberTypeWords(name, ValueWords(val), TypesWords(mb->types)));
         } else if (t == Type::Integer) {
             const int64_t x = json_object_get_int64(val);
-            if (x < INT_MIN || x > INT_MAX) diff("\"" + name + "\" is " + std::to_string(x) + ", beyond an int");
+            if (x < INT_MIN || x > INT_MAX) diff(BeyondIntWords(name, x));
         } else if (t == Type::Text) {
             if (std::strlen(json_object_get_string(val)) != static_cast<std::size_t>(json_object_get_string_len(val)))
-                diff("\"" + name + "\" holds a NUL character, which no text it is given can");
+                diff(MemberNulWords(name));
         }
     }
     if (diffs.empty()) {
         v.ok = true;
         return v;
     }
-    std::string why = std::string("not what ") + m.builder + " writes: ";
+    std::string why;
     for (std::size_t i = 0; i < diffs.size(); ++i) why += (i ? "; " : "") + diffs[i];
     if (more) why += "; and " + std::to_string(more) + " more";
-    return Fail(v, Reason::NotBuilt, why);
+    return Fail(v, Reason::NotBuilt, NotBuiltWhy(m.builder, why));
 }
 
 Verdict CheckText(const char *text, std::size_t len, json_object **rootOut) {
@@ -258,9 +249,9 @@ Verdict CheckText(const char *text, std::size_t len, json_object **rootOut) {
     Verdict v;
     if (std::string nul = NulByteWhy(std::string_view(text, len)); !nul.empty())
         return Fail(v, Reason::NulByte, std::move(nul));
-    if (len > static_cast<std::size_t>(INT_MAX) / 2) return Fail(v, Reason::TooLong, "longer than json-c reads");
+    if (len > static_cast<std::size_t>(INT_MAX) / 2) return Fail(v, Reason::TooLong, BeyondJsonCWhy());
     json_tokener *tok = json_tokener_new();
-    if (tok == nullptr) return Fail(v, Reason::NotJson, "not JSON (out of memory)");
+    if (tok == nullptr) return Fail(v, Reason::NotJson, NoMemoryWhy());
     // to the NUL, as the dispatcher parses, so that a number at the end is whole
     json_object *root = json_tokener_parse_ex(tok, text, -1);
     const json_tokener_error err = json_tokener_get_error(tok);
@@ -268,11 +259,11 @@ Verdict CheckText(const char *text, std::size_t len, json_object **rootOut) {
     json_tokener_free(tok);
     if (err != json_tokener_success) {
         json_object_put(root);
-        return Fail(v, Reason::NotJson, std::string("not JSON (json-c: ") + json_tokener_error_desc(err) + ")");
+        return Fail(v, Reason::NotJson, NotJsonWhy(json_tokener_error_desc(err)));
     }
     v = Check(root);
     while (end < len && (text[end] == ' ' || text[end] == '\t')) ++end;
-    if (v.ok && end < len) v = Fail(v, Reason::NotBuilt, "text after the JSON object, which no builder writes");
+    if (v.ok && end < len) v = Fail(v, Reason::NotBuilt, TextAfterObjectWhy());
     if (rootOut)
         *rootOut = root;
     else

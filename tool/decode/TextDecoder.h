@@ -2,24 +2,26 @@
 // callback registered, each delivery printed as one line on standard output;
 // outbound texts checked against what their builders write and printed with
 // their members; one line on standard error for every text that reached
-// nothing, saying why. `decode` runs it over captures, `host` over the lines
-// a peer sends.
+// nothing, saying why. Whoever listens gets each line as one DecodedLine.
+// `decode` runs it over captures, `report` listens to it, `host` runs it
+// over the lines a peer sends.
 #ifndef APROTOCOL_TOOL_TEXTDECODER_H
 #define APROTOCOL_TOOL_TEXTDECODER_H
 
 #include <cstddef>
 #include <functional>
-#include <map>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "bind/Bindings.h"
+#include "decode/Decoded.h"
+#include "decode/LinePrinter.h"
 #include "decode/Reasons.h"
+#include "decode/Tally.h"
 #include "io/Capture.h"
 #include "text/IdList.h"
+#include "text/ValueTree.h"
 
 namespace aptool {
 
@@ -37,16 +39,22 @@ struct DecodeFilter {
     bool Shows(capture::Dir d, int id) const {
         return (d == capture::Dir::In ? in : out) && (ids.Empty() || ids.Contains(id));
     }
+    bool ShowsDir(capture::Dir d) const { return d == capture::Dir::Out ? out : in; }
+    // The whole rule for a text of identifier `id` made or taken by `name`.
+    bool Passes(capture::Dir d, int id, const char *name) const;
+    // Which filter hides a text that does not pass (Tally::Filter).
+    int HiddenBy(capture::Dir d, int id) const;
 };
 
 // Where a text comes from in a timed capture: the record's time as
-// written (empty for an untimed line) and its direction.
+// written (empty for an untimed line) and in seconds, and its direction.
 struct TextStamp {
     std::string_view clock;
     capture::Dir dir = capture::Dir::In;
+    double time = 0;
 };
 
-class TextDecoder : public Delivery {
+class TextDecoder : private Receiver {
 public:
     // Why a text reached nothing (Reasons.h: one set for every command).
     using Reason = aptool::Reason;
@@ -56,7 +64,6 @@ public:
     // Registers every callback and the debug hook while it lives. `text`:
     // the compact form; `showSource`: each delivery names its source.
     TextDecoder(bool text, bool showSource, Filter filter = {});
-    ~TextDecoder() override;
     TextDecoder(const TextDecoder &) = delete;
     TextDecoder &operator=(const TextDecoder &) = delete;
 
@@ -85,79 +92,66 @@ public:
     // printed; empty when no callback takes it.
     static std::vector<std::string> ValueNames(int id);
 
-    // Called for each delivery, printed or filtered out, with its line,
-    // identifier and values as a JSON object (whichever form is printed);
-    // for an outbound text, with its members.
-    using Listener = std::function<void(long line, int id, const std::string &values)>;
-    void SetListener(Listener l) { listener_ = std::move(l); }
-    // Called for each line of a capture as it is read, before it is decoded.
-    using LineListener =
-        std::function<void(const std::string &source, long lineNo, const capture::Line &l, std::string_view raw)>;
-    void SetLineListener(LineListener l) { lineListener_ = std::move(l); }
-    // Called for each drop (not for one filtered out), with decode's reason
-    // and the text's identifier (0 when it has none).
-    using DropListener = std::function<void(Reason r, int id, const std::string &why)>;
-    void SetDropListener(DropListener l) { dropListener_ = std::move(l); }
-    // Nothing printed: the listeners and the counts are the output.
-    void SetQuiet() { quiet_ = true; }
+    // Called with every line, shown or filtered out, once it is decoded and
+    // before it is printed; a listener has every text decoded, also of a
+    // direction not shown.
+    using Listener = std::function<void(const DecodedLine &)>;
+    void Listen(Listener l) { listener_ = std::move(l); }
+    // The listener of before DecodedLine, kept while the reference host
+    // still calls it: each delivery (an inbound one also when filtered out)
+    // with its line, identifier and values as compact JSON. It takes the
+    // place of the listener; the JSON is written only for it.
+    using DeliveryListener = std::function<void(long line, int id, const std::string &values)>;
+    void SetListener(DeliveryListener l);
+    // Nothing printed: the listener and the counts are the output.
+    void SetQuiet() {
+        quiet_ = true;
+        tree_.SetMarking(false);
+    }
 
-    // What the summary says.
-    struct Counts {
-        long read = 0, delivered = 0, dropped = 0, filtered = 0;
-        std::vector<std::pair<const char *, long>> names;  // handlers, then builders, in catalogue order
-        long byReason[static_cast<int>(Reason::kCount)] = {};
-    };
-    Counts counts() const;
-
-    Out &Begin(const char *registration) override;
-    Out *AlsoJson() override { return json_.get(); }
-    void End() override;
+    using Counts = Tally::Counts;
+    Counts counts() const { return tally_.counts(); }
 
 private:
-    struct Row;
-    static void Hook(const char *);
-    const Row &RowOf(const char *registration);
-    Result Inbound(const char *text, std::size_t len);
-    Result Outbound(const char *text, std::size_t len);
-    // Counts one line read and makes it the current one.
-    void Read(const std::string &source, long line, const Stamp &stamp, bool undirected);
-    void Drop(Reason r, const std::string &why);
-    void Print(const Out &o);
-    void Head(Out &o, const char *name, const std::string &kind);
-    void Tail(Out &o) const;  // closes what Head opened
-    bool Shown(int id, const char *name) const;
-    bool DirShown() const;  // of the text being read
-    // Which filter a line that is not shown counts under (filteredBy_).
-    int FilteredBy(int id) const;
+    // What the tool's callback for one binding stands for.
+    struct Binding {
+        const char *handler = nullptr;
+        int id = 0;  // when the handler has only one identifier, else 0: read from the text
+        std::size_t slot = 0;
+    };
+    struct Call {
+        std::size_t binding, values;
+    };
 
-    const bool text_;
-    const bool showSource_;
+    ValueTree &Tree() override { return tree_; }
+    void Received(std::size_t binding, std::size_t values) override { calls_.push_back({binding, values}); }
+    void Routed() override { routed_ = true; }
+
+    // Starts line `line` of `source`; `counted`: it is a message read.
+    void Begin(std::string_view source, long line, std::string_view raw, const Stamp &stamp, bool undirected,
+               bool counted);
+    Result Text(const char *text, std::size_t len);
+    Result Inbound(const char *text);
+    Result Outbound(const char *text, std::size_t len);
+    // The line reached nothing: counted, or filtered out when the filters
+    // can place it and do not show it.
+    void Reject(Reason r, std::string why);
+    // Counts the deliveries of the line and whether it is shown.
+    void Delivered(int id);
+    // Hands the line to the listener, then prints it.
+    void Finish();
+
     const Filter filter_;
-    std::string source_;
-    bool undirected_ = false;  // the line's direction is unknown (a malformed record)
-    long line_ = 0;
-    Stamp stamp_;
-    const char *current_ = nullptr;  // the text AProtocolParase is reading
-    int id_ = 0;
-    std::unique_ptr<Out> out_;
-    std::unique_ptr<Out> json_;  // the values again, for the listener
+    LinePrinter printer_;
+    Tally tally_;
+    std::vector<Binding> bindings_;  // by place in InboundTable()
+    ValueTree tree_;
+    std::vector<Call> calls_;  // of the text being decoded
+    bool routed_ = false;
+    DecodedLine line_;
     Listener listener_;
-    LineListener lineListener_;
-    DropListener dropListener_;
     bool quiet_ = false;
-    std::string prefix_;
-    const char *handler_ = nullptr;
-    bool showThis_ = true;
-    std::map<const char *, std::unique_ptr<Row>> rows_;
-    long read_ = 0;
-    long deliveredLines_ = 0;
-    long filteredLines_ = 0;
-    long filteredBy_[4] = {};  // direction, identifier, name, hidden
-    int deliveriesThisLine_ = 0;
-    int shownThisLine_ = 0;
-    std::map<std::string, long> delivered_;
-    long dropped_[static_cast<int>(Reason::kCount)] = {};
-    static inline int hookCalls_ = 0;
+    Receiving receiving_{*this};  // last: the callbacks reach a decoder that is whole
 };
 
 }  // namespace aptool

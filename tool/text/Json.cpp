@@ -2,6 +2,7 @@
 
 
 #include <cctype>
+#include <cmath>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -83,12 +84,27 @@ bool JsonEqual(json_object *a, json_object *b) {
     }
 }
 
-bool IntegerId(json_object *root, int *id) {
+TextId ReadId(json_object *root) {
+    TextId t;
+    if (!json_object_is_type(root, json_type_object)) return t;
     json_object *v = nullptr;
-    if (!json_object_is_type(root, json_type_object) || !json_object_object_get_ex(root, "Id", &v) ||
-        !json_object_is_type(v, json_type_int))
-        return false;
-    *id = json_object_get_int(v);
+    if (!json_object_object_get_ex(root, "Id", &v)) {
+        t.is = TextId::Is::Missing;
+    } else if (v == nullptr) {
+        t.is = TextId::Is::Null;
+    } else {
+        t.is = json_object_is_type(v, json_type_int) ? TextId::Is::Integer : TextId::Is::Other;
+        t.member = v;
+        const bool nan = json_object_is_type(v, json_type_double) && std::isnan(json_object_get_double(v));
+        t.id = nan ? 0 : json_object_get_int(v);
+    }
+    return t;
+}
+
+bool IntegerId(json_object *root, int *id) {
+    const TextId t = ReadId(root);
+    if (t.is != TextId::Is::Integer) return false;
+    *id = t.id;
     return true;
 }
 

@@ -36,9 +36,24 @@ JsonPtr ParseWhole(std::string_view text, std::string &why);
 // for byte, arrays in order, objects with the same members.
 bool JsonEqual(json_object *a, json_object *b);
 
-// The identifier of a JSON text: true when `root` is an object whose "Id"
-// member is a JSON integer, which `id` receives as json-c reads an int
-// (clamped to int's range); false for anything else, `id` untouched.
+// The "Id" of a text, read one way for every reader of the tool. The rule:
+// the root must be an object; its "Id" member (json-c keeps one member per
+// name, the last one written) is the identifier unless it is absent or JSON
+// null; `id` is then json-c's int conversion, as the library's dispatcher
+// makes it: an integer saturates at the int range, a number with decimals
+// is truncated (NaN is 0), a text is scanned for a leading integer, true is
+// 1. Readers that want more (the outbound check takes integers only) look at
+// `is` and `member`.
+struct TextId {
+    enum class Is { NotObject, Missing, Null, Integer, Other };
+    Is is = Is::NotObject;
+    json_object *member = nullptr;  // the "Id" member, for Integer and Other
+    int id = 0;                     // as the dispatcher reads it; 0 when there is none
+    bool Present() const { return is == Is::Integer || is == Is::Other; }
+};
+TextId ReadId(json_object *root);
+// ReadId's identifier when it is a JSON integer, as the tool's own peers
+// write it; false, and `id` untouched, for anything else.
 bool IntegerId(json_object *root, int *id);
 
 // Compact JSON text; "null" for null.

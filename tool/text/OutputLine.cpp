@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "text/Escape.h"
 
@@ -38,12 +39,42 @@ void Out::Value() {
     }
 }
 
+namespace {
+
+// Whether JSON takes the bytes as they are between quotes.
+bool PlainJson(std::string_view t) {
+    for (const char c : t) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u >= 0x7f || u == '"' || u == '\\') return false;
+    }
+    return true;
+}
+
+// Appends the decimal digits of v in one go.
+template <class I>
+void AppendInteger(std::string &s, I v) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    s.append(buf, r.ptr);
+}
+
+}  // namespace
+
 void Out::Key(std::string_view name) {
     if (!open_.empty()) {
         if (open_.back()) s_ += form_ == Form::Json ? "," : " ";
         open_.back() = true;
     }
-    if (form_ == Form::Json) {
+    if (form_ == Form::Json && PlainJson(name)) {
+        // most names: "name": in one append
+        const std::size_t at = s_.size();
+        s_.resize(at + name.size() + 3);
+        char *p = &s_[at];
+        *p++ = '"';
+        std::memcpy(p, name.data(), name.size());
+        p[name.size()] = '"';
+        p[name.size() + 1] = ':';
+    } else if (form_ == Form::Json) {
         s_ += '"';
         AppendJsonText(s_, name.data(), name.size());
         s_ += "\":";
@@ -78,12 +109,12 @@ void Out::EndArray() {
 
 void Out::Int(long long v) {
     Value();
-    s_ += std::to_string(v);
+    AppendInteger(s_, v);
 }
 
 void Out::UInt(unsigned long long v) {
     Value();
-    s_ += std::to_string(v);
+    AppendInteger(s_, v);
 }
 
 namespace {

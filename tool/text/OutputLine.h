@@ -17,6 +17,12 @@ public:
     explicit Out(Form form) : form_(form) {}
 
     Form form() const { return form_; }
+    // Empty again, for the next line, keeping its room.
+    void Clear() {
+        s_.clear();
+        open_.clear();
+        afterKey_ = false;
+    }
 
     void BeginObject();
     void EndObject();

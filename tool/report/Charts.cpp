@@ -1,0 +1,179 @@
+#include "report/Charts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "report/Markup.h"
+#include "report/Thin.h"
+#include "text/OutputLine.h"
+
+namespace aptool::report {
+
+Chart LinkChart(const Findings &f) {
+    Chart c = MakeChart("link", "The link: messages per second", "messages", "",
+                        {{"in (to the head unit)"}, {"out (from it)"}});
+    c.steps = true;
+    if (f.inX.empty() && f.outX.empty()) return c;
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
+    for (const auto *v : {&f.inX, &f.outX})
+        for (double x : *v) lo = std::min(lo, x), hi = std::max(hi, x);
+    // a second per bin, or for an untimed capture, bins of lines
+    double width = 1;
+    if (!f.timed) {
+        width = std::max(1.0, std::ceil((hi - lo + 1) / 200));
+        c.title = "The link: messages per " + Num(width) + " line" + (width == 1 ? "" : "s");
+    }
+    const std::size_t bins = static_cast<std::size_t>(std::floor((hi - lo) / width)) + 1;
+    for (int d = 0; d < 2; ++d) {
+        std::vector<double> count(bins, 0);
+        for (double x : d == 0 ? f.inX : f.outX)
+            ++count[std::min(bins - 1, static_cast<std::size_t>((x - lo) / width))];
+        for (std::size_t b = 0; b < bins; ++b)
+            c.series[static_cast<std::size_t>(d)].pts.push_back({lo + static_cast<double>(b) * width, count[b]});
+    }
+    return c;
+}
+
+namespace {
+
+// Rows of [x, v1, v2, ...], null where a series has no point at x.
+std::string Rows(const std::vector<std::vector<Point>> &thinned, const std::vector<double> &xs) {
+    std::vector<std::size_t> at(thinned.size(), 0);
+    std::string rows = "[";
+    for (std::size_t r = 0; r < xs.size(); ++r) {
+        if (r) rows += ',';
+        rows += '[' + Num(xs[r]);
+        for (std::size_t s = 0; s < thinned.size(); ++s) {
+            rows += ',';
+            const std::vector<Point> &p = thinned[s];
+            while (at[s] < p.size() && p[at[s]].x < xs[r]) ++at[s];
+            if (at[s] < p.size() && p[at[s]].x == xs[r])
+                rows += Num(p[at[s]++].v);
+            else
+                rows += "null";
+        }
+        rows += ']';
+    }
+    rows += ']';
+    return rows;
+}
+
+// The chart's head in the data: its axes and labels, without the closing brace.
+std::string DataHead(const Chart &c, bool timed) {
+    Out o(Out::Form::Json);
+    o.BeginObject();
+    o.Key("id");
+    o.Text(c.id);
+    o.Key("y");
+    o.Text(c.y);
+    o.Key("y2");
+    o.Text(c.y2);
+    o.Key("steps");
+    o.Bool(c.steps);
+    o.Key("labels");
+    o.BeginArray();
+    o.Text(timed ? "time" : "line");
+    for (const Series &s : c.series) o.Text(s.pts.empty() ? s.label + " (none)" : s.label);
+    o.EndArray();
+    o.Key("onY2");
+    o.BeginArray();
+    for (const Series &s : c.series)
+        if (s.y2) o.Text(s.pts.empty() ? s.label + " (none)" : s.label);
+    o.EndArray();
+    o.EndObject();
+    std::string head = o.str();
+    head.pop_back();  // the rows go in whole, without a second pass through Out
+    return head;
+}
+
+}  // namespace
+
+void WriteChart(std::string &page, const Chart &c, bool timed, std::string &data) {
+    std::vector<std::vector<Point>> thinned;
+    std::vector<double> xs;
+    for (const Series &s : c.series) {
+        thinned.push_back(Thin(s.pts, kBuckets));
+        for (const Point &p : thinned.back()) xs.push_back(p.x);
+    }
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+
+    std::size_t given = 0, kept = 0;
+    for (std::size_t s = 0; s < c.series.size(); ++s) given += c.series[s].pts.size(), kept += thinned[s].size();
+    page += "<section class=\"chart\"><h3>" + Html(c.title) + "</h3>";
+    if (xs.empty()) {
+        page += "<p class=\"none\">No data for this chart in the capture.</p>";
+    } else if (kept < given) {
+        page += "<p class=\"note\">" + std::to_string(given) + " values, thinned to " + std::to_string(kept) +
+                " for the screen (the lowest and highest of each of " + std::to_string(kBuckets) + " slices).</p>";
+    }
+    page += "<div class=\"plot\" id=\"chart-" + Html(c.id) + "\" data-points=\"" + std::to_string(xs.size()) +
+            "\"></div></section>\n";
+    if (data.back() != '[') data += ',';
+    data += DataHead(c, timed) + ",\"rows\":" + Rows(thinned, xs) + '}';
+}
+
+namespace {
+
+// A scale bar of a round number of metres, at most a fifth of the width.
+void ScaleBar(std::string &page, double scale, double W) {
+    const double metresPerUnit = 111320.0 / scale;
+    const double most = metresPerUnit * W / 5;
+    double bar = 1;
+    while (bar * 10 <= most) bar *= 10;
+    if (bar * 5 <= most)
+        bar *= 5;
+    else if (bar * 2 <= most)
+        bar *= 2;
+    page += "<line class=\"bar\" x1=\"16\" y1=\"364\" x2=\"" + Fixed(16 + bar / metresPerUnit, 1) +
+            "\" y2=\"364\"/><text x=\"16\" y=\"356\">" + (bar >= 1000 ? Num(bar / 1000) + " km" : Num(bar) + " m") +
+            "</text>";
+}
+
+// The start or the end of the track at (x, y).
+void Mark(std::string &page, double x, double y, double W, const char *what) {
+    const bool square = std::strcmp(what, "end") == 0;
+    page += square ? "<rect class=\"end\" x=\"" + Fixed(x - 6, 1) + "\" y=\"" + Fixed(y - 6, 1) +
+                         "\" width=\"12\" height=\"12\">"
+                   : "<circle class=\"start\" cx=\"" + Fixed(x, 1) + "\" cy=\"" + Fixed(y, 1) + "\" r=\"7\">";
+    page += std::string("<title>") + what + "</title>" + (square ? "</rect>" : "</circle>");
+    const bool left = x > W - 70;  // keep the word inside the plane
+    page += "<text class=\"label\" x=\"" + Fixed(left ? x - 11 : x + 11, 1) + "\" y=\"" + Fixed(y + 4, 1) + "\"" +
+            (left ? " text-anchor=\"end\"" : "") + ">" + what + "</text>";
+}
+
+}  // namespace
+
+void WriteTrack(std::string &page, const std::vector<Point> &track) {
+    page += "<section class=\"chart track\"><h3>The track (30600 GGA and RMC)</h3>";
+    const std::vector<Point> pts = Spaced(track, 4 * kBuckets);
+    if (pts.empty()) {
+        page += "<p class=\"none\">No positions in the capture.</p><svg class=\"plane\" data-points=\"0\"></svg></section>\n";
+        return;
+    }
+    double lon0 = HUGE_VAL, lon1 = -HUGE_VAL, lat0 = HUGE_VAL, lat1 = -HUGE_VAL;
+    for (const Point &p : pts)
+        lon0 = std::min(lon0, p.x), lon1 = std::max(lon1, p.x), lat0 = std::min(lat0, p.v), lat1 = std::max(lat1, p.v);
+    const double kx = std::cos((lat0 + lat1) / 2 * M_PI / 180);
+    const double w = std::max((lon1 - lon0) * kx, 1e-6), h = std::max(lat1 - lat0, 1e-6);
+    const double W = 560, H = 380, pad = 24;
+    const double scale = std::min((W - 2 * pad) / w, (H - 2 * pad) / h);
+    const double ox = (W - w * scale) / 2, oy = (H - h * scale) / 2;
+    auto X = [&](double lon) { return ox + (lon - lon0) * kx * scale; };
+    auto Y = [&](double lat) { return H - oy - (lat - lat0) * scale; };
+    page += "<svg class=\"plane\" viewBox=\"0 0 560 380\" data-points=\"" + std::to_string(pts.size()) +
+            "\" role=\"img\" aria-label=\"the track\"><rect width=\"560\" height=\"380\" class=\"bg\"/>";
+    page += "<polyline class=\"path\" points=\"";
+    for (const Point &p : pts) page += Fixed(X(p.x), 1) + ',' + Fixed(Y(p.v), 1) + ' ';
+    page += "\"/>";
+    ScaleBar(page, scale, W);
+    // the end first, so that a round trip's start stays on top
+    Mark(page, X(pts.back().x), Y(pts.back().v), W, "end");
+    Mark(page, X(pts.front().x), Y(pts.front().v), W, "start");
+    page += "</svg><p class=\"note\">" + std::to_string(track.size()) + " positions, longitude " + Fixed(lon0, 5) +
+            " to " + Fixed(lon1, 5) + ", latitude " + Fixed(lat0, 5) + " to " + Fixed(lat1, 5) +
+            " (degrees); start ● end ■.</p></section>\n";
+}
+
+}  // namespace aptool::report

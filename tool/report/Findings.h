@@ -1,0 +1,92 @@
+// What the report finds in a capture: the data its collector gathers from
+// the decoded lines and its page shows. No more than data and the
+// catalogue's share the report knows (which messages are events, which
+// streams may fall silent).
+#ifndef APROTOCOL_TOOL_REPORT_FINDINGS_H
+#define APROTOCOL_TOOL_REPORT_FINDINGS_H
+
+#include <cstddef>
+#include <iterator>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "io/Capture.h"
+
+namespace aptool::report {
+
+struct Point {
+    double x, v;
+};
+
+struct Series {
+    Series(const char *l, bool onY2 = false) : label(l), y2(onY2) {}
+    std::string label;
+    bool y2;  // on the right-hand axis
+    std::vector<Point> pts;
+};
+
+struct Chart {
+    std::string id, title, y, y2;  // y, y2: the axes' units
+    std::vector<Series> series;
+    bool steps = false;
+};
+
+Chart MakeChart(const char *id, const char *title, const char *y, const char *y2, std::vector<Series> series);
+
+// A row of the page's table of events.
+struct Event {
+    double x;
+    long line;
+    std::string file;
+    capture::Dir dir;
+    int id;  // -1 for a drop
+    std::string what, name, values, raw;
+};
+
+struct IdCounts {
+    long read = 0, delivered = 0, dropped = 0;
+};
+
+struct Gap {
+    const char *stream;
+    double begin, length;
+};
+
+// The streams whose silences count as gaps.
+struct Stream {
+    const char *name;
+    int lo, hi;  // inbound identifiers
+};
+inline constexpr Stream kStreams[] = {
+    {"guidance", 30409, 30409},
+    {"speed", 30606, 30606},
+    {"positioning", 30600, 30605},
+    {"heartbeat", 30900, 30900},
+};
+inline constexpr std::size_t kStreamCount = std::size(kStreams);
+
+// The discrete events of a drive: the messages that change what the
+// navigation does rather than stream its state. NULL for the others.
+const char *EventOf(int id);
+
+struct Findings {
+    double gap = 3;  // --gap: the shortest silence that is a gap, in seconds
+    long lines = 0;  // every line of the captures, blank and comment ones too
+    bool timed = false, haveTime = false;
+    double first = 0, last = 0;  // the earliest and latest times
+    std::vector<double> inX, outX;  // where each text of a direction stands
+    std::map<std::pair<capture::Dir, int>, IdCounts> perId;
+    Chart speed, route, sats;
+    std::vector<Point> track;  // x longitude, v latitude
+    std::vector<Event> events;
+    std::vector<double> heardAt[kStreamCount];
+    double usual[kStreamCount] = {};      // median interval, 0 when not known
+    double threshold[kStreamCount] = {};  // silences longer than this are gaps
+    std::vector<Gap> gaps;
+};
+
+}  // namespace aptool::report
+
+#endif
