@@ -167,24 +167,6 @@ TEST(DecodedLine, TheFiltersMarkWhatTheyHideAndAListenerStillGetsIt) {
     EXPECT_EQ(c.dropped, 0);
 }
 
-// The listener of before: each delivery's values as JSON, an inbound one
-// also when filtered out, an outbound one only when shown.
-TEST(DecodedLine, TheOldListenerGetsEachDeliveryAsJson) {
-    TextDecoder d(false, false, DecodeFilter::Parse("30606", ""));
-    d.SetQuiet();
-    std::vector<std::string> got;
-    d.SetListener([&](long line, int id, const std::string &values) {
-        got.push_back(std::to_string(line) + " " + std::to_string(id) + " " + values);
-    });
-    long n = 0;
-    for (const char *line : {R"({"Id":30606,"Speed":1.5})", R"({"Id":30900,"HeartBeat":1})", "(1) out {\"Id\":40402,\"IsGuide\":1}",
-                             "(1) out {\"Id\":40106,\"Speed\":2,\"TimeStamp\":3}", "nothing"}) {
-        const std::string s = line;
-        d.OneLine(s.c_str(), s.size(), "f", ++n);
-    }
-    EXPECT_EQ(got, (std::vector<std::string>{"1 30606 {\"speed\":1.5}", "2 30900 {\"heartBeat\":1}"}));
-}
-
 // ---- the value tree ----------------------------------------------------------
 
 std::string Printed(Out::Form form, const tagSTGuideInfo &g) {

@@ -66,18 +66,6 @@ TextDecoder::TextDecoder(bool text, bool showSource, Filter filter)
 
 std::vector<std::string> TextDecoder::ValueNames(int id) { return index::ValueNames(id); }
 
-void TextDecoder::SetListener(DeliveryListener l) {
-    if (!l) {
-        listener_ = nullptr;
-        return;
-    }
-    listener_ = [l = std::move(l)](const DecodedLine &d) {
-        if (d.kind != DecodedLine::Kind::Delivered) return;
-        for (const Delivery &v : d.deliveries)
-            if (d.dir == capture::Dir::In || v.shown) l(d.line, d.id, v.values.Json());
-    };
-}
-
 void TextDecoder::Begin(std::string_view source, long line, std::string_view raw, const Stamp &stamp,
                         bool undirected, bool counted) {
     if (counted) tally_.Read();

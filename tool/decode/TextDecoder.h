@@ -97,12 +97,6 @@ public:
     // direction not shown.
     using Listener = std::function<void(const DecodedLine &)>;
     void Listen(Listener l) { listener_ = std::move(l); }
-    // The listener of before DecodedLine, kept while the reference host
-    // still calls it: each delivery (an inbound one also when filtered out)
-    // with its line, identifier and values as compact JSON. It takes the
-    // place of the listener; the JSON is written only for it.
-    using DeliveryListener = std::function<void(long line, int id, const std::string &values)>;
-    void SetListener(DeliveryListener l);
     // Nothing printed: the listener and the counts are the output.
     void SetQuiet() {
         quiet_ = true;

@@ -61,7 +61,7 @@ bool HostLoop::Connect(const ch::Address &a, const ch::StopSignals &signals) {
 }
 
 void HostLoop::Run(TextDecoder &decoder, StderrLog &log, const ch::StopSignals &signals) {
-    decoder.SetListener([this](long, int, const std::string &values) { Delivered(values); });
+    decoder.Listen([this](const DecodedLine &l) { Delivered(l); });
     log_ = &log;
     decoder_ = &decoder;
     // a person at a terminal gets a prompt, line editing and completion
@@ -90,7 +90,7 @@ void HostLoop::Summary() const {
 }
 
 void HostLoop::Loop(const ch::StopSignals &signals) {
-    const HostScript::Send send = [this](const std::string &t) { Send(t); };
+    const HostScript::Send send = [this](const std::string &t, int id) { Send(t, id); };
     std::vector<pollfd> fds;
     double lingerUntil = -1;
     while (!signals.Stopped()) {
@@ -250,8 +250,11 @@ void HostLoop::Received() {
     }
 }
 
-void HostLoop::Delivered(const std::string &values) {
-    if (!delivered_) delivered_ = values;  // the library decodes a text once
+void HostLoop::Delivered(const DecodedLine &l) {
+    // a check may come after the line is gone: it keeps its own copy of the
+    // values, the first delivery's (the library decodes a text once)
+    if (l.kind == DecodedLine::Kind::Delivered && !l.deliveries.empty())
+        delivered_ = l.deliveries.front().values.Json();
 }
 
 void HostLoop::FromStdin() {
@@ -270,23 +273,23 @@ void HostLoop::FromStdin() {
     stdinOpen_ = false;
 }
 
-void HostLoop::Send(const std::string &text) {
+void HostLoop::Send(const std::string &text, int id) {
     if (text.find('\n') != std::string::npos) throw ToolError(kInput, "a text with a newline cannot be sent");
     out_.Push(text);
     ++sent_;
-    if (ShowsSent(text))
+    if (ShowsSent(text, id))
         voice_.Say("sent " + Printable(text));
     else
         ++sentHidden_;
     Recorded(record_.Record(capture::Dir::Out, text));
 }
 
-bool HostLoop::ShowsSent(const std::string &text) const {
+bool HostLoop::ShowsSent(const std::string &text, int id) const {
     if (!filter_.out) return false;
     if (filter_.ids.Empty()) return true;
+    if (id != 0) return filter_.Shows(capture::Dir::Out, id);
     std::string why;
     const JsonPtr v = ParseWhole(text, why);
-    int id = 0;
     return IntegerId(v.get(), &id) && filter_.Shows(capture::Dir::Out, id);
 }
 

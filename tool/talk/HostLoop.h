@@ -57,7 +57,7 @@ public:
 
     // Queues a text for the peer, shown and recorded; throws ToolError for
     // one with a newline.
-    void Send(const std::string &text);
+    void Send(const std::string &text, int id);
 
 private:
     bool Reading() const { return stdinOpen_ && !script_.Quit(); }
@@ -67,9 +67,10 @@ private:
     void NotRun(const std::string &why, const channel::StopSignals &signals);
     void Received();
     // The decoder's values of the text being read: the one place they come in.
-    void Delivered(const std::string &values);
+    void Delivered(const DecodedLine &l);
     void FromStdin();
-    bool ShowsSent(const std::string &text) const;
+    // `id`: the text's identifier when known (a built text), else 0.
+    bool ShowsSent(const std::string &text, int id) const;
     void Recorded(bool ok);
 
     const HostSettings &settings_;

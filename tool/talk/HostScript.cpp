@@ -208,7 +208,7 @@ void HostScript::Command(const std::string &line, const Send &send) {
     if (verb == "send") {
         const std::size_t text = line.find_first_not_of(" \t", verbEnd);
         if (text == std::string::npos) throw ToolError(kInput, "send: the text to send is missing");
-        send(line.substr(text));
+        send(line.substr(text), 0);
         return;
     }
     std::vector<std::string> words = SplitWords(line);
@@ -216,11 +216,11 @@ void HostScript::Command(const std::string &line, const Send &send) {
         if (words.size() < 2) throw ToolError(kInput, "build: NAME is missing (help lists the commands)");
         const std::vector<std::string> rest(words.begin() + 2, words.end());
         std::fflush(stdout);
-        char *text = BuildFromArgs(words[1], rest, stderr).text;  // a help, too, keeps standard output JSON
-        if (text == nullptr) return;  // the builder's help was printed
-        const std::string s(text);
-        std::free(text);
-        send(s);
+        const Built built = BuildFromArgs(words[1], rest, stderr);  // a help, too, keeps standard output JSON
+        if (built.text == nullptr) return;  // the builder's help was printed
+        const std::string s(built.text);
+        std::free(built.text);
+        send(s, built.id);
     } else if (verb == "wait" || verb == "expect") {
         if (words.size() < 2 || (verb == "wait" && words.size() > 3))
             throw ToolError(kInput,

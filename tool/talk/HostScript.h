@@ -41,7 +41,9 @@ private:
 
 class HostScript {
 public:
-    using Send = std::function<void(const std::string &text)>;
+    // `id`: the identifier of a text the script built (known from the
+    // builder's row), 0 for one given as it is.
+    using Send = std::function<void(const std::string &text, int id)>;
 
     // Lines of the script up to `maxLine` bytes.
     HostScript(HostVoice &voice, std::size_t maxLine);
