@@ -3,8 +3,8 @@
 # zstd, made here by the commands a head unit's rotation uses) with exactly
 # the output of the plain file, from the file or standard input, whatever
 # the file is called; a file cut short is an input error after the lines
-# before the cut; --follow is refused on one before anything is read; and a
-# compressed pipe is decoded as it comes, not when it ends.
+# before the cut; --follow is refused on one before anything is read.
+# (live.sh reads a compressed pipe as it comes.)
 #   compressed.sh TOOL EXAMPLES_DIR
 set -u
 tool=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -12,9 +12,7 @@ examples=$(cd "$2" && pwd)
 # shellcheck disable=SC2086  # a cross build's emulator may come with options
 run() { ${APROTOCOL_TOOL_EMULATOR:-} "$tool" "$@"; }
 work=$(mktemp -d)
-pid=
-cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 fail=0
 problem() { echo "$*"; fail=1; }
@@ -70,34 +68,6 @@ for form in "${forms[@]}"; do
   [ ! -s follow.out ] || problem "--follow on $form: decoded $(wc -l < follow.out) lines"
   [ "$(cat follow.err)" = "aprotocol: --follow reads a plain capture as it grows; $form/drive.log is $form-compressed (decode it without --follow)" ] ||
     problem "--follow on $form said: $(cat follow.err)"
-done
-
-# A pipe that pauses after each compressed part: everything the part holds
-# is decoded while the pipe stays open, even a part of more lines than the
-# line reader holds at once.
-wait_for() {  # FILE TEXT: up to 10 s
-  for _ in $(seq 200); do
-    grep -qF -- "$2" "$1" 2>/dev/null && return 0
-    sleep 0.05
-  done
-  return 1
-}
-beats() { for i in $(seq "$1" "$2"); do echo "{\"Id\":30900,\"HeartBeat\":$i}"; done; }
-for form in "${forms[@]}"; do
-  rm -f in.fifo
-  mkfifo in.fifo
-  run decode < in.fifo > pipe.out 2> pipe.err &
-  pid=$!
-  exec 3> in.fifo
-  beats 1 4000 | "$form" -q -c >&3
-  wait_for pipe.out '"values":{"heartBeat":4000}' || problem "$form pipe: the first part's last line not decoded while the pipe stays open ($(wc -l < pipe.out) lines)"
-  beats 4001 4001 | "$form" -q -c >&3
-  wait_for pipe.out '"values":{"heartBeat":4001}' || problem "$form pipe: the second part not decoded while the pipe stays open"
-  exec 3>&-
-  wait "$pid"
-  status=$?
-  pid=
-  [ "$status" = 0 ] || problem "$form pipe: exit status $status: $(grep -v '^\[' pipe.err | head -3)"
 done
 
 exit $fail
