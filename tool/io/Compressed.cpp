@@ -324,7 +324,7 @@ ssize_t Source::Inflate(char *to, std::size_t room) {
     given_ += s.made;
     lines_ += static_cast<unsigned long long>(std::count(to, to + s.made, '\n'));
     const char *form = FormatName(format_);
-    const std::string where = ", after " + Count(lines_, "line") + " (" + Count(given_, "byte") + ") of the capture";
+    auto after = [this] { return ", after " + Count(lines_, "line") + " (" + Count(given_, "byte") + ") of the capture"; };
     switch (s.status) {
     case Inflater::Status::End:
         ended_ = true;
@@ -337,11 +337,11 @@ ssize_t Source::Inflate(char *to, std::size_t room) {
         }
         [[fallthrough]];  // the file ended and nothing more comes out
     case Inflater::Status::Cut:
-        fault_ = name_ + ": " + form + " data cut short: the file ends at byte " + std::to_string(read_) + where;
+        fault_ = name_ + ": " + form + " data cut short: the file ends at byte " + std::to_string(read_) + after();
         break;
     case Inflater::Status::Bad:
         fault_ = name_ + ": corrupt " + form + " data at byte " + std::to_string(read_ - (rawEnd_ - rawAt_)) +
-                 " of the file (" + s.why + ")" + where;
+                 " of the file (" + s.why + ")" + after();
         break;
     }
     if (made > 0) return made;
