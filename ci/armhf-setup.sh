@@ -37,6 +37,8 @@ apt-get update -q
 #    loader/libc/libstdc++ set instead of splicing in the cross toolchain's
 #    older loader from /usr/arm-linux-gnueabihf.
 #  - libreadline-dev:armhf: the tool's prompt links readline.
+#  - zlib1g-dev, liblzma-dev, libzstd-dev:armhf: the tool reads compressed
+#    captures; xz-utils and zstd (the build host's) make them for the tests.
 #  - libgtest-dev is Multi-Arch: same and shares the arch-all googletest
 #    sources package, so it co-installs with the amd64 one.
 apt-get install -y -q --no-install-recommends \
@@ -47,13 +49,15 @@ apt-get install -y -q --no-install-recommends \
     libjson-c-dev libjson-c-dev:"$ARCH" \
     libsodium-dev libsodium-dev:"$ARCH" \
     libgtest-dev libgtest-dev:"$ARCH" \
-    libreadline-dev libreadline-dev:"$ARCH"
+    libreadline-dev libreadline-dev:"$ARCH" \
+    zlib1g-dev zlib1g-dev:"$ARCH" liblzma-dev liblzma-dev:"$ARCH" libzstd-dev libzstd-dev:"$ARCH" \
+    xz-utils zstd
 
 # Fail here, not halfway through a CI build, if something is still missing.
 for tool in arm-linux-gnueabihf-g++ arm-linux-gnueabihf-pkg-config qemu-arm; do
     command -v "$tool" >/dev/null || { echo "armhf-setup: $tool not found" >&2; exit 1; }
 done
-for mod in json-c libsodium gtest; do
+for mod in json-c libsodium gtest zlib liblzma libzstd; do
     arm-linux-gnueabihf-pkg-config --exists "$mod" \
         || { echo "armhf-setup: armhf $mod not visible to pkg-config" >&2; exit 1; }
 done

@@ -52,7 +52,7 @@ while IFS='|' read -r pkg section multiarch_field must mustnot; do
 done <<EOF_FIELDS
 libaprotocol1|libs|same|libc6 libjson-c5|libaprotocol1 libaprotocol-dev
 libaprotocol-dev|libdevel|same|libaprotocol1_(=_$version)|libaprotocol-dev
-aprotocol-tools|utils|foreign|libaprotocol1_(=_$version) libc6 libjson-c5 libsodium23|libaprotocol-dev
+aprotocol-tools|utils|foreign|libaprotocol1_(=_$version) libc6 libjson-c5 libsodium23 zlib1g liblzma5 libzstd1|libaprotocol-dev
 EOF_FIELDS
 # (A "_" in a dependency above stands for a blank.)
 

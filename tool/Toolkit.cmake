@@ -5,6 +5,13 @@
 # copy of it).
 set(APROTOCOL_TOOL_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(APROTOCOL_TOOL_ROOMS text io bind decode talk report)
+# Compressed captures are read as they are (io/Compressed.cpp): gzip, xz
+# and zstd. Global, for the tests that make compressed captures of their own.
+if(NOT TARGET PkgConfig::ZLIB)
+  pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET GLOBAL zlib)
+  pkg_check_modules(LZMA REQUIRED IMPORTED_TARGET GLOBAL liblzma)
+  pkg_check_modules(ZSTD REQUIRED IMPORTED_TARGET GLOBAL libzstd)
+endif()
 
 function(aprotocol_toolkit name library)
   set(sources "")
@@ -31,6 +38,7 @@ function(aprotocol_toolkit name library)
   # the other rooms out of it.
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/func)
   target_link_libraries(${name} PUBLIC ${library} PkgConfig::JSONC PkgConfig::SODIUM)
+  target_link_libraries(${name} PRIVATE PkgConfig::ZLIB PkgConfig::LZMA PkgConfig::ZSTD)
   if(APROTOCOL_PROMPT)
     target_compile_definitions(${name} PRIVATE APROTOCOL_TOOL_PROMPT=1)
     target_include_directories(${name} SYSTEM PRIVATE ${READLINE_INCLUDE_DIR})

@@ -2,7 +2,8 @@
 # decode as a live reader: a pipe that pauses between its lines sees each
 # delivery before the next line is written (so before the input ends), and
 # --follow reads what is appended to a file after it started, until Ctrl-C,
-# then prints its summary and exits with 130.
+# then prints its summary and exits with 130; a compressed pipe is decoded
+# part by part as it comes.
 #   live.sh TOOL
 set -u
 tool=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -88,6 +89,27 @@ pid=
 [ "$status" = 130 ] || problem "follow: exit status $status after Ctrl-C, expected 130"
 grep -qxF 'aprotocol: 5 messages read, 4 delivered, 1 dropped' follow.err || problem "follow: summary: $(cat follow.err)"
 [ "$(grep -c . follow.out)" = 4 ] || problem "follow: expected 4 output lines: $(cat follow.out)"
+
+# ---- a compressed pipe that pauses after each part (gzip member, xz
+# stream, zstd frame): everything a part holds is decoded while the pipe
+# stays open, even a part of more lines than the line reader holds at once
+beats() { for i in $(seq "$1" "$2"); do echo "{\"Id\":30900,\"HeartBeat\":$i}"; done; }
+for form in gzip xz zstd; do
+  rm -f in.fifo
+  mkfifo in.fifo
+  ${APROTOCOL_TOOL_EMULATOR:-} "$tool" decode < in.fifo > pipe.out 2> pipe.err &
+  pid=$!
+  exec 3> in.fifo
+  beats 1 4000 | "$form" -q -c >&3
+  wait_for pipe.out '"values":{"heartBeat":4000}' || problem "$form pipe: the first part's last line not decoded while the pipe stays open ($(wc -l < pipe.out) lines)"
+  beats 4001 4001 | "$form" -q -c >&3
+  wait_for pipe.out '"values":{"heartBeat":4001}' || problem "$form pipe: the second part not decoded while the pipe stays open"
+  exec 3>&-
+  wait "$pid"
+  status=$?
+  pid=
+  [ "$status" = 0 ] || problem "$form pipe: exit status $status: $(grep -v '^\[' pipe.err | head -3)"
+done
 
 # ---- --follow takes one file
 run decode --follow > /dev/null 2> usage.err

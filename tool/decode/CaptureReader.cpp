@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "io/Compressed.h"
 #include "io/LineReader.h"
 #include "text/Error.h"
 
@@ -33,6 +34,8 @@ Ended ReadInput(TextDecoder &d, int fd, const std::string &name, const CaptureSo
     const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     const bool live = options.follow || !regular;
     channel::LineReader in(options.maxLine);
+    compressed::Source source(fd, name);  // gzip, xz and zstd read decompressed
+    std::string fault;                    // a compressed input cut short or corrupt
     std::string text;
     long line = 0;
     std::vector<pollfd> none;
@@ -44,13 +47,19 @@ Ended ReadInput(TextDecoder &d, int fd, const std::string &name, const CaptureSo
             d.OneLine(text.c_str(), text.size(), name, line);
     };
     for (;;) {
-        if (!regular) {
+        if (!regular && !source.Pending()) {
             // waits here rather than in read(2), so that a stop signal ends the wait
             std::vector<pollfd> fds{{fd, POLLIN, 0}};
             signals.Poll(fds, -1);
         }
         if (signals.Stopped()) break;
-        const ssize_t n = in.Read(fd);
+        ssize_t n;
+        try {
+            n = source.Read(in);
+        } catch (const ToolError &e) {
+            fault = e.what();  // what came before it is decoded first
+            break;
+        }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
         if (n < 0) {
             Flush();
@@ -83,6 +92,10 @@ Ended ReadInput(TextDecoder &d, int fd, const std::string &name, const CaptureSo
     const channel::LineReader::Got got = in.Rest(text);
     if (got != channel::LineReader::Got::None) take(got);
     Flush();
+    if (!fault.empty()) {
+        std::fprintf(stderr, "aprotocol: %s\n", fault.c_str());
+        return Ended::Failed;
+    }
     return signals.Stopped() ? Ended::Stopped : Ended::Done;
 }
 
@@ -92,6 +105,11 @@ int ReadCaptures(TextDecoder &d, const CaptureSources &options, const channel::S
     int rc = kOk;
     std::vector<std::string> files = options.files;
     if (files.empty()) files.push_back("-");
+    // a compressed file does not grow by lines: refused before anything is read
+    for (const std::string &f : options.follow ? files : std::vector<std::string>{})
+        if (const compressed::Format form = compressed::FileFormat(f); form != compressed::Format::Plain)
+            throw ToolError(kUsage, "--follow reads a plain capture as it grows; " + f + " is " +
+                                        compressed::FormatName(form) + "-compressed (decode it without --follow)");
     for (const std::string &f : files) {
         if (signals.Stopped()) break;
         const bool stdinput = f == "-";

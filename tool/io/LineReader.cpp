@@ -16,18 +16,16 @@ void LineReader::Compact() {
     start_ = 0;
 }
 
-ssize_t LineReader::Read(int fd) {
-    if (used_ == buf_.size()) Compact();
-    if (used_ == buf_.size()) {
-        errno = ENOBUFS;
-        return -1;
-    }
+ssize_t ReadSome(int fd, void *to, std::size_t room) {
     ssize_t n;
     do {
-        n = read(fd, buf_.data() + used_, buf_.size() - used_);
+        n = read(fd, to, room);
     } while (n < 0 && errno == EINTR);
-    if (n > 0) used_ += static_cast<std::size_t>(n);
     return n;
+}
+
+ssize_t LineReader::Read(int fd) {
+    return Fill([fd](char *space, std::size_t room) { return ReadSome(fd, space, room); });
 }
 
 std::size_t LineReader::Feed(std::string_view bytes) {

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -13,6 +14,9 @@
 namespace aptool::channel {
 
 inline constexpr std::size_t kDefaultMaxLine = 64 * 1024;
+
+// One read(2), again when a signal interrupted it.
+ssize_t ReadSome(int fd, void *to, std::size_t room);
 
 // Lines out of a byte stream. It holds at most `maxLine` bytes of a line
 // plus its newline; a longer line is reported once (TooLong) and its bytes
@@ -29,6 +33,19 @@ public:
     // One read(2) into the free space: >0 bytes read, 0 end of stream, -1
     // error (errno set; EAGAIN when nothing is there).
     ssize_t Read(int fd);
+    // The same with another source of bytes: `from(space, room)` puts up to
+    // `room` bytes at `space` and returns as read(2) does.
+    template <class From>
+    ssize_t Fill(From from) {
+        if (used_ == buf_.size()) Compact();
+        if (used_ == buf_.size()) {
+            errno = ENOBUFS;
+            return -1;
+        }
+        const ssize_t n = from(buf_.data() + used_, buf_.size() - used_);
+        if (n > 0) used_ += static_cast<std::size_t>(n);
+        return n;
+    }
     // Hands over bytes as if read (for tests and other sources); returns how
     // many were taken (up to the free space).
     std::size_t Feed(std::string_view bytes);

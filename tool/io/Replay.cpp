@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "io/Capture.h"
+#include "io/Compressed.h"
 
 namespace aptool::replay {
 
@@ -51,7 +52,7 @@ Script Load(std::string name, std::string_view capture) {
 
 Script LoadFile(const std::string &path) {
     const std::size_t slash = path.rfind('/');
-    return Load(slash == std::string::npos ? path : path.substr(slash + 1), capture::ReadFile(path));
+    return Load(slash == std::string::npos ? path : path.substr(slash + 1), compressed::ReadFile(path));
 }
 
 double Script::Duration(double rate) const {

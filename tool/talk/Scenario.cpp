@@ -14,6 +14,7 @@
 #include "bind/Index.h"
 #include "decode/Outbound.h"
 #include "io/Capture.h"
+#include "io/Compressed.h"
 #include "io/Embedded.h"
 #include "text/Error.h"
 
@@ -403,7 +404,7 @@ Scenario Scenario::Parse(const std::string &name, const std::string &text, Open 
 Scenario Scenario::FromFile(const std::string &path) {
     const std::string dir = Directory(path);
     return Parse(path, capture::ReadFile(path), [&](const std::string &file) {
-        return capture::ReadFile(!file.empty() && file[0] == '/' ? file : dir + file);
+        return compressed::ReadFile(!file.empty() && file[0] == '/' ? file : dir + file);
     });
 }
 

@@ -98,6 +98,28 @@ grep -E '^\([0-9.]+\) in ' fast.rec | sed -E 's/^\([0-9.]+\) in //' > fast.in
 cmp -s drive.in fast.in || fail "the streamed drive did not arrive whole and in order ($(wc -l < fast.in) of $(wc -l < drive.in) texts)"
 end_sim fast
 
+# Captures compressed on the head unit are replayed as they are, whatever
+# their name says: a scenario's stream in gzip, --replay in xz and zstd.
+gzip -c drive.log > drive-gz.log
+echo '{"stream":"drive-gz.log","speed":0,"close":true}' > fast-gz.jsonl
+start_sim fastgz --listen "$PWD/fastgz.sock" --scenario fast-gz.jsonl --serve 1 || return
+expect_match fastgz.log '^aprotocol simulate: listening on .*\(0 rules, stream drive-gz.log: 2151 texts, as fast as they are read; 486 out records not sent\)$'
+echo 'sleep 60' | run_host fastgz --connect "unix:$PWD/fastgz.sock" --record fastgz.rec
+expect_status fastgz 0
+grep -E '^\([0-9.]+\) in ' fastgz.rec | sed -E 's/^\([0-9.]+\) in //' > fastgz.in
+cmp -s drive.in fastgz.in || fail "the gzip stream did not arrive whole and in order ($(wc -l < fastgz.in) of $(wc -l < drive.in) texts)"
+end_sim fastgz
+for form in xz zstd; do
+  "$form" -q -c session.log > "session.$form"
+  start_sim "$form" --listen "$PWD/$form.sock" --replay "session.$form" --speed 0 --serve 1 || return
+  expect_match "$form.log" "stream session\.$form: 4 texts, as fast as they are read; 2 out records not sent; 1 malformed line not sent \(line 5: "
+  echo 'sleep 1' | run_host "$form" --connect "unix:$PWD/$form.sock" --record "$form.rec" --linger 0.2
+  expect_status "$form" 0
+  [ "$(grep -E '^\([0-9.]+\) in ' "$form.rec" | sed -E 's/^\([0-9.]+\) in //')" = "$texts" ] ||
+    fail "--replay of $form: other texts than the capture's in texts: $(head -c 400 "$form.rec")"
+  end_sim "$form"
+done
+
 # --replay with a scenario named as well: its rules still answer
 echo '{"on":"GoHomeReq","send":{"Id":30402,"Ret":7}}' > rules.jsonl
 start_sim rules --listen "$PWD/rules.sock" --scenario rules.jsonl --replay session.log --speed 0 --serve 1 || return
@@ -119,3 +141,9 @@ done
 expect_match none.err '^aprotocol: only-out\.log holds no in text to send \(.*1 out record not sent\)$'
 bounded 10 ${APROTOCOL_TOOL_EMULATOR:-} "$tool" simulate --listen "$PWD/none.sock" --replay adir 2> none.err
 expect_line none.err 'aprotocol: cannot read adir: Is a directory'
+# a compressed capture cut short is refused whole, saying where it ends
+head -c 40 session.zstd > cut.log
+bounded 10 ${APROTOCOL_TOOL_EMULATOR:-} "$tool" simulate --listen "$PWD/none.sock" --replay cut.log 2> none.err
+status=$?
+[ "$status" = 1 ] || fail "--replay of a cut capture gave status $status, expected 1"
+expect_match none.err '^aprotocol: cut\.log: zstd data cut short: the file ends at byte 40, after 0 lines \(0 bytes\) of the capture$'
