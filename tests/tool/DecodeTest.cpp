@@ -13,6 +13,7 @@
 #include "report/Collector.h"
 #include "report/Nmea.h"
 #include "report/Thin.h"
+#include "text/LogSink.h"
 #include "text/Json.h"
 #include "text/ValueTree.h"
 
@@ -384,3 +385,24 @@ TEST(ReportCollector, EachLineIsCollectedWhenItsEventComes) {
 }
 
 }  // namespace
+
+// The library's failure lines, told from its receipts by their formats: a
+// received text quoted in a receipt does not make it a failure.
+TEST(LibraryLog, FailureLinesByTheirFormats) {
+    struct Case {
+        const char *text;
+        bool failure;
+    } cases[] = {
+        {"Vela Rcv HearBeat Failed : Callback Unregister", true},
+        {"Vela Rcv Open NetWork Setting Failed : Callback Unregister", true},
+        {"Vela Rcv SetDest Failed : ErrCode(3)", true},
+        {"Vela Snd UUID Failed : Length Beyond 64", true},
+        {"Vela Snd UUID Failed : Memory Malloc", true},
+        {"Vela Rcv Nema Ok : ($GPGGA,1)", false},
+        {"Vela Rcv NaviText Ok : (a Failed : b)", false},
+        {"Vela Rcv Unreg OK : (1) Failed : x", false},
+        {"Vela Rcv Speed Ok : 12.5", false},
+        {"something Failed : else", false},
+    };
+    for (const Case &c : cases) EXPECT_EQ(IsLibraryFailure(c.text), c.failure) << c.text;
+}

@@ -34,7 +34,7 @@ plain() {  # NAME FILE: no escape byte
   fi
 }
 
-on_tty TERM=xterm -- decode --text > tty.out
+on_tty TERM=xterm -- decode --text --log-level 8 > tty.out
 want "terminal" tty.out "1: ${esc}[1;36m30900${esc}[0m AProtocolHeartBeatRcv heartBeat=1"
 want "terminal" tty.out "<stdin>:2: ${esc}[1;33mdropped:${esc}[0m no handler for the identifier 30800"
 grep -qF "${esc}[1;31m[8]${esc}[0m ${esc}[2mfunc/AProtocolSysInfo.cpp:" tty.out ||

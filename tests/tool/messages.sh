@@ -71,8 +71,16 @@ done
 out=$(run decode --help)
 grep -qF '1 (a routine receipt), 2 (high-rate data), 4 (one line per place of a search result) and 8 (failures and a few receipts)' <<< "$out" ||
   { echo "FAIL: decode --help does not name the library's log levels"; fail=1; }
-# a receipt logged at level 8 shows by default and not with -q
-stdin='{"Id":31002,"SoftVer":"3"}\n' check 0 '[8] func/AProtocolSysInfo.cpp:N Vela Rcv AutoVersion Ok : soft(3),data(),channel()' decode
+# a receipt logged at level 8 shows with --log-level 8, not by default (the
+# library's failure lines alone) and not with -q
+stdin='{"Id":31002,"SoftVer":"3"}\n' check 0 '[8] func/AProtocolSysInfo.cpp:N Vela Rcv AutoVersion Ok : soft(3),data(),channel()' decode --log-level 8
+out=$(printf '{"Id":31002,"SoftVer":"3"}\n' | run decode 2>&1)
+if grep -q '^\[' <<< "$out"; then
+  echo "FAIL: decode shows a receipt by default: $out"
+  fail=1
+fi
+# a failure line shows by default
+stdin='{"Id":30400,"Ret":3}\n' check 0 '[8] func/AProtocolGuide.cpp:N Vela Rcv SetDest Failed : ErrCode(3)' decode
 out=$(printf '{"Id":31002,"SoftVer":"3"}\n' | run decode -q 2>&1)
 if grep -q '^\[' <<< "$out"; then
   echo "FAIL: decode -q shows a library line: $out"

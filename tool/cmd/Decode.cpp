@@ -28,7 +28,7 @@ std::string CatalogueName(const std::string &name) {
 
 struct DecodeOptions {
     std::vector<std::string> files;  // none, or "-", for standard input
-    int logLevel = 8;
+    int logLevel = kLibraryFailures;
     bool text = false;
     bool follow = false;             // go on reading what is appended to the one FILE
     std::size_t maxLine = 64 * 1024;

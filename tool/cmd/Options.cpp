@@ -11,9 +11,10 @@ const CLI::Range kQueueBytes(std::size_t{1}, std::size_t{1024} * 1024 * 1024);
 const char *const kTextForm = "Compact human-readable lines instead of JSON lines (default: JSON lines).";
 
 void AddLog(CLI::App *cmd, int &level) {
+    const std::string byDefault = level == kLibraryFailures ? "its failure lines alone" : "from " + std::to_string(level) + " up";
     auto *l = cmd->add_option("--log-level", level,
-                              "Show the library's log lines from this level up on standard error (default " +
-                                  std::to_string(level) + "). The "
+                              "Show the library's log lines from this level up on standard error (default: " +
+                                  byDefault + "). The "
                               "library logs at 1 (a routine receipt), 2 (high-rate data), 4 (one line per place of a "
                               "search result) and 8 (failures and a few receipts).");
     cmd->add_flag_callback(

@@ -2,34 +2,43 @@
 
 
 #include "text/Colour.h"
+#include "text/Escape.h"
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace aptool {
 
-StderrLog::StderrLog(int minLevel) : previous_(nullptr), previousLevel_(aphost::LogMinLevel()) {
-    previous_ = aphost::SetLogSink(this, minLevel);
+bool IsLibraryFailure(const char *text) {
+    const std::string_view t(text);
+    if (t.rfind("Vela Rcv ", 0) != 0 && t.rfind("Vela Snd ", 0) != 0) return false;
+    const std::size_t failed = t.find(" Failed : ");
+    if (failed == std::string_view::npos) return false;
+    const std::string_view words = t.substr(0, failed);
+    return words.find(" Ok") == std::string_view::npos && words.find(" OK") == std::string_view::npos;
+}
+
+StderrLog::StderrLog(int minLevel)
+    : failuresOnly_(minLevel == kLibraryFailures), previous_(nullptr), previousLevel_(aphost::LogMinLevel()) {
+    previous_ = aphost::SetLogSink(this, failuresOnly_ ? 8 : minLevel);
 }
 
 StderrLog::~StderrLog() { aphost::SetLogSink(previous_, previousLevel_); }
 
 void StderrLog::Write(int level, const char *file, int line, const char *text) {
-    static const char kHex[] = "0123456789abcdef";
+    if (failuresOnly_ && !IsLibraryFailure(text)) return;
+    // line breaks as \n and \r, the rest as every log line of the tool
+    // shows a text (tabs, which the library's formats hold, kept)
     std::string s;
-    for (const char *p = text; *p; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c == '\n') {
-            s += "\\n";
-        } else if (c == '\r') {
-            s += "\\r";
-        } else if ((c < 0x20 && c != '\t') || c == 0x7f) {
-            s += "\\x";
-            s += kHex[c >> 4];
-            s += kHex[c & 15];
-        } else {
-            s += static_cast<char>(c);
-        }
+    const std::string_view t(text);
+    for (std::size_t i = 0; i < t.size();) {
+        const std::size_t brk = t.find_first_of("\r\n", i);
+        const std::size_t end = brk == std::string_view::npos ? t.size() : brk;
+        AppendVisible(s, t.substr(i, end - i), Visibility{"\t"});
+        if (end == t.size()) break;
+        s += t[end] == '\n' ? "\\n" : "\\r";
+        i = end + 1;
     }
     // failures (level 8) stand out; the level and place of the rest are faint
     const std::string tag = "[" + std::to_string(level) + "]";

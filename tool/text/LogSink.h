@@ -15,11 +15,20 @@ namespace aptool {
 
 // A log level above every level the library uses: -q.
 inline constexpr int kNoLibraryLog = 1000;
+// Not a level: the library's failure lines alone, whatever their level
+// (every one is at 8, among routine receipts of high-rate data there).
+inline constexpr int kLibraryFailures = 9;
+
+// Whether a log line is one of the library's failure lines: "Vela Rcv
+// <words> Failed : ..." or "Vela Snd <words> Failed : ...", told apart from
+// a receipt ("... Ok : ...", "... OK ...") by what follows the words, so a
+// received text quoted in a receipt cannot pass for one.
+bool IsLibraryFailure(const char *text);
 
 class StderrLog : public aphost::LogSink {
 public:
-    // Installs itself for `minLevel` and up; puts the previous sink back
-    // when destroyed.
+    // Installs itself for `minLevel` and up (kLibraryFailures: the failure
+    // lines alone); puts the previous sink back when destroyed.
     explicit StderrLog(int minLevel);
     ~StderrLog() override;
     void Write(int level, const char *file, int line, const char *text) override;
@@ -34,6 +43,7 @@ public:
 private:
     void Print(const std::string &line) const;
 
+    const bool failuresOnly_;
     aphost::LogSink *previous_;
     int previousLevel_;
     bool holding_ = false;
