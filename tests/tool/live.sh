@@ -90,6 +90,29 @@ pid=
 grep -qxF 'aprotocol: 5 messages read, 4 delivered, 1 dropped' follow.err || problem "follow: summary: $(cat follow.err)"
 [ "$(grep -c . follow.out)" = 4 ] || problem "follow: expected 4 output lines: $(cat follow.out)"
 
+# ---- --follow as tail -F: a file rewritten in place to the same size, one
+# replaced under its name, and one that does not exist yet
+${APROTOCOL_TOOL_EMULATOR:-} "$tool" decode --follow late.log > late.out 2> late.err &
+pid=$!
+wait_for late.err "late.log does not exist yet; waiting for it" || problem "follow: a missing file is not waited for: $(cat late.err)"
+printf '%s\n' '{"Id":30900,"HeartBeat":1}' > late.log
+wait_for late.out '"values":{"heartBeat":1}}' || problem "follow: the late file's line is not decoded"
+sleep 0.3
+printf '%s\n' '{"Id":30900,"HeartBeat":2}' > late.log  # the same size, written anew
+wait_for late.err "late.log: file truncated or rewritten" || problem "follow: a rewritten file is not noticed: $(cat late.err)"
+wait_for late.out '"values":{"heartBeat":2}}' || problem "follow: the rewritten file's line is not decoded"
+printf '%s\n' '{"Id":30900,"HeartBeat":3}' '{"Id":30900,"HeartBeat":4}' > new.log
+mv new.log late.log
+wait_for late.err "late.log: replaced by a new file" || problem "follow: a replaced file is not noticed: $(cat late.err)"
+wait_for late.out '{"line":2,"id":30900,"handler":"AProtocolHeartBeatRcv","values":{"heartBeat":4}}' ||
+  problem "follow: the new file is not read from its start: $(cat late.out)"
+kill -INT "$pid"
+wait "$pid"
+status=$?
+pid=
+[ "$status" = 130 ] || problem "follow: exit status $status after Ctrl-C, expected 130"
+[ "$(grep -c . late.out)" = 4 ] || problem "follow: expected 4 output lines: $(cat late.out)"
+
 # ---- a compressed pipe that pauses after each part (gzip member, xz
 # stream, zstd frame): everything a part holds is decoded while the pipe
 # stays open, even a part of more lines than the line reader holds at once

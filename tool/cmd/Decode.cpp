@@ -68,7 +68,8 @@ Command AddDecode(CLI::App &tool) {
     options::AddLog(dec, o->logLevel);
     dec->add_flag("--text", o->text, options::kTextForm);
     dec->add_flag("--follow,-f", o->follow,
-                  "Go on reading what is appended to FILE, as tail -f does, until interrupted (exit status 130).");
+                  "Go on reading what is appended to FILE, as tail -F does (a file rewritten or replaced is read from "
+                  "its start, one not there yet waited for), until interrupted (exit status 130).");
     dec->add_option("--max-line", o->maxLine, "Longest line in bytes (default 65536); longer ones are dropped.")
         ->check(options::kLineBytes);
     dec->add_option("--id", o->ids,
