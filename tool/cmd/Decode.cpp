@@ -70,7 +70,8 @@ Command AddDecode(CLI::App &tool) {
     dec->add_flag("--follow,-f", o->follow,
                   "Go on reading what is appended to FILE, as tail -F does (a file rewritten or replaced is read from "
                   "its start, one not there yet waited for), until interrupted (exit status 130).");
-    dec->add_option("--max-line", o->maxLine, "Longest line in bytes (default 65536); longer ones are dropped.")
+    dec->add_option("--max-line", o->maxLine, "Longest line in bytes (default 65536, at most 1048576: a text costs the library up to about "
+                    "650 bytes of memory a byte); longer ones are dropped.")
         ->check(options::kLineBytes);
     dec->add_option("--id", o->ids,
                     "Only these identifiers: a list of identifiers and ranges, 30409,30600-30699 (default: all).")

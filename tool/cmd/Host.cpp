@@ -83,7 +83,8 @@ Command AddHost(CLI::App &tool) {
         ->type_name("FILE");
     hostc->add_option("--max-line", o->maxLine,
                       "Longest line received, in bytes; longer ones are reported and skipped (default " +
-                          std::to_string(o->maxLine) + ").")
+                          std::to_string(o->maxLine) + ", at most 1048576: a text costs the library up to about 650 "
+                          "bytes of memory a byte).")
         ->check(options::kLineBytes);
     hostc->add_option("--max-queue", o->maxQueue,
                       "Bytes waiting for the peer before commands wait too (default " +

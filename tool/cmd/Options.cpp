@@ -6,7 +6,9 @@
 
 namespace aptool::options {
 
-const CLI::Range kLineBytes(std::size_t{16}, std::size_t{64} * 1024 * 1024);
+// At most 1 MiB: one text of a place list costs the library about 650 bytes
+// of memory a byte, so a longer line could take a gigabyte on its own.
+const CLI::Range kLineBytes(std::size_t{16}, kMaxLineBytes);
 const CLI::Range kQueueBytes(std::size_t{1}, std::size_t{1024} * 1024 * 1024);
 const char *const kTextForm = "Compact human-readable lines instead of JSON lines (default: JSON lines).";
 

@@ -10,6 +10,8 @@ namespace aptool::options {
 // --log-level and -q, the same on every command that runs the library.
 void AddLog(CLI::App *cmd, int &level);
 
+// The longest --max-line.
+inline constexpr std::size_t kMaxLineBytes = std::size_t{1024} * 1024;
 // A line's and a queue's bytes, as --max-line and --max-queue take them.
 extern const CLI::Range kLineBytes;
 extern const CLI::Range kQueueBytes;
