@@ -290,6 +290,7 @@ TEST(OutboundCheck, TextsNoBuilderCouldHaveMadeNameTheDifference) {
         {R"({"IsGuide":1})", Reason::NoId, "no \"Id\" member"},
         {R"([40402])", Reason::NotObject, "not a JSON object but an array"},
         {R"(7)", Reason::NotObject, "but an integer"},
+        {"null", Reason::NotObject, "not a JSON object but null"},  // as an inbound text is told
         {R"({"Id":40402,)", Reason::NotJson, "not JSON (json-c: "},
         {"", Reason::NotJson, "not JSON"},
     };

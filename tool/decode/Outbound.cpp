@@ -261,7 +261,8 @@ Verdict CheckText(const char *text, std::size_t len, json_object **rootOut) {
         json_object_put(root);
         return Fail(v, Reason::NotJson, NotJsonWhy(json_tokener_error_desc(err)));
     }
-    v = Check(root);
+    // JSON null parses to no object at all: what it is, as the inbound side says
+    v = root == nullptr ? Fail(v, Reason::NotObject, NotObjectWhy("null")) : Check(root);
     while (end < len && (text[end] == ' ' || text[end] == '\t')) ++end;
     if (v.ok && end < len) v = Fail(v, Reason::NotBuilt, TextAfterObjectWhy());
     if (rootOut)
