@@ -54,16 +54,16 @@ struct Delayed {
 std::string NoRequest(const std::string &line, JsonPtr &req, int *id) {
     if (std::string nul = NulByteWhy(line); !nul.empty()) return nul;
     Whole whole = ParseWholeText(line);
-    if (whole.fault == Whole::Fault::TextAfter) return "text after the JSON value";
-    if (!whole.Ok()) return std::string("not JSON (json-c: ") + whole.NotJsonWhy() + ")";
+    // a request is what a builder writes: told as the outbound check tells it
+    if (whole.fault == Whole::Fault::TextAfter) return TextAfterObjectWhy();
+    if (!whole.Ok()) return NotJsonWhy(whole.NotJsonWhy());
     req = std::move(whole.value);
     if (!json_object_is_type(req.get(), json_type_object))
-        return std::string("not a JSON object but ") + JsonTypeWords(json_object_get_type(req.get()));
+        return NotObjectWhy(JsonTypeWords(json_object_get_type(req.get())));
     if (IntegerId(req.get(), id)) return std::string();
-    json_object *idv = nullptr;
-    if (!json_object_object_get_ex(req.get(), "Id", &idv)) return "no \"Id\" member";
-    if (idv == nullptr) return "its \"Id\" is null";
-    return std::string("its \"Id\" is ") + JsonTypeWords(json_object_get_type(idv)) + ", not an integer";
+    const TextId t = ReadId(req.get());
+    if (!t.Present()) return NoIdWhy(t);
+    return IdNotBuiltWhy(JsonTypeWords(json_object_get_type(t.member)));
 }
 
 }  // namespace
