@@ -85,10 +85,8 @@ std::size_t Position(const index::Out &o) { return static_cast<std::size_t>(&o -
 
 void Note(const OutboundEntry &e, const char *text, std::vector<Seen> &seen) {
     json_object *root = json_tokener_parse(text);
-    json_object *idv = nullptr;
-    if (root && json_object_is_type(root, json_type_object) && json_object_object_get_ex(root, "Id", &idv) &&
-        json_object_is_type(idv, json_type_int)) {
-        const index::Out *row = index::OutboundById(json_object_get_int(idv));
+    if (int id = 0; IntegerId(root, &id)) {
+        const index::Out *row = index::OutboundById(id);
         // the bare query of any identifier is no row's own builder
         if (row && row->binding == &e) {
             Seen &s = seen[Position(*row)];
