@@ -13,7 +13,7 @@ const char *const kTextForm = "Compact human-readable lines instead of JSON line
 void AddLog(CLI::App *cmd, int &level) {
     auto *l = cmd->add_option("--log-level", level,
                               "Show the library's log lines from this level up on standard error (default " +
-                                  std::to_string(level) + "). The "
+                                  (level >= kNoLibraryLog ? std::string("none") : std::to_string(level)) + "). The "
                               "library logs at 1 (a routine receipt), 2 (high-rate data), 4 (one line per place of a "
                               "search result) and 8 (failures and a few receipts).");
     cmd->add_flag_callback(
