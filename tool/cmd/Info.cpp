@@ -6,6 +6,7 @@
 // capture and line for programs.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -15,6 +16,7 @@
 #include "decode/CaptureInfo.h"
 #include "decode/CaptureReader.h"
 #include "decode/TextDecoder.h"
+#include "io/Forked.h"
 #include "io/Signals.h"
 #include "report/Markup.h"
 #include "text/Error.h"
@@ -30,6 +32,7 @@ struct InfoOptions {
     bool json = false;
     int logLevel = kNoLibraryLog;    // the summary is the output, as the report's page is
     std::size_t maxLine = 64 * 1024;
+    int jobs = 0;                    // -j; 0: one per core
 };
 
 constexpr capture::Dir kDirs[] = {capture::Dir::In, capture::Dir::Out};
@@ -190,17 +193,36 @@ int InfoOf(const std::string &file, const InfoOptions &options, const channel::S
     return rc;
 }
 
+// The exit status of a capture's summary that a stop signal ended.
+int StopStatus(const channel::StopSignals &signals) {
+    return signals.Interrupted() ? kInterrupted : 128 + signals.Signal();
+}
+
 int RunInfo(const InfoOptions &options) {
     StderrLog log(options.logLevel);
     const channel::StopSignals signals(false);
+    const int jobs = options.jobs == 0 ? channel::Cores() : options.jobs;
     int rc = kOk;
+    if (jobs > 1 && options.files.size() > 1 &&
+        std::find(options.files.begin(), options.files.end(), "-") == options.files.end()) {
+        // the captures are independent: each its own process, the rows in order
+        const auto one = [&options](std::size_t i, std::string &) {
+            const channel::StopSignals stop(false);
+            const int status = InfoOf(options.files[i], options, stop);
+            return stop.Stopped() ? StopStatus(stop) : status;
+        };
+        for (const channel::JobEnd &e : channel::RunForked(options.files.size(), jobs, one, signals))
+            if (e.status != kOk && (rc == kOk || e.status >= kInterrupted)) rc = e.status;
+        if (rc >= kInterrupted) std::fputs("aprotocol: interrupted\n", stderr);
+        return signals.Stopped() ? StopStatus(signals) : rc;
+    }
     for (const std::string &f : options.files) {
         if (signals.Stopped()) break;
         if (const int one = InfoOf(f, options, signals); one != kOk) rc = one;
     }
     if (signals.Stopped()) {
         std::fputs("aprotocol: interrupted\n", stderr);
-        return signals.Interrupted() ? kInterrupted : 128 + signals.Signal();
+        return StopStatus(signals);
     }
     return rc;
 }
@@ -217,6 +239,8 @@ Command AddInfo(CLI::App &tool) {
     info->add_flag("--json", o->json,
                    "One JSON object per capture and line instead of a table (default: the table).");
     options::AddLog(info, o->logLevel);
+    options::AddJobs(info, o->jobs,
+                     "(default 0: the captures are summarised apart anyway). Standard input is read by one.");
     info->add_option("--max-line", o->maxLine, "Longest line in bytes (default 65536); longer ones are dropped.")
         ->check(options::kLineBytes);
     return {info, [o] { return RunInfo(*o); }};

@@ -21,4 +21,12 @@ void AddLog(CLI::App *cmd, int &level) {
         ->excludes(l);
 }
 
+void AddJobs(CLI::App *cmd, int &jobs, const std::string &why) {
+    cmd->add_option("-j,--jobs", jobs,
+                    "Decode up to N captures at once, each in a process of its own, 0 for one per core; the output "
+                    "is the same bytes, the captures in the order given. " + why)
+        ->check(CLI::Range(0, 4096))
+        ->type_name("N");
+}
+
 }  // namespace aptool::options
