@@ -26,8 +26,8 @@ namespace {
 using namespace aptool;
 
 // The commands, in the order --help lists them.
-Command (*const kCommands[])(CLI::App &) = {AddDecode, AddReport,   AddBuild,          AddList,
-                                            AddSimulate, AddHost, AddCompletionWords};
+Command (*const kCommands[])(CLI::App &) = {AddDecode,   AddReport, AddInfo,           AddBuild,
+                                            AddList,     AddSimulate, AddHost,         AddCompletionWords};
 
 // Every option name of `app`: "--max-line", "-q", "--quiet", ...
 std::vector<std::string> OptionNames(const CLI::App &app) {

@@ -3,6 +3,7 @@
 // text that reached nothing, and a summary at the end.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "cmd/Options.h"
 #include "decode/CaptureReader.h"
 #include "decode/TextDecoder.h"
+#include "io/Forked.h"
 #include "io/Signals.h"
 #include "text/Error.h"
 #include "text/LogSink.h"
@@ -35,7 +37,37 @@ struct DecodeOptions {
     std::string ids;                 // --id LIST; empty: every identifier
     std::string dir;                 // --dir in|out; empty: both
     std::vector<std::string> handlers;
+    int jobs = 1;                    // -j; 0: one per core
 };
+
+// Several captures, each decoded by a process of its own (-j): what each
+// prints is copied out in order, and its counts are added to this process's
+// one summary. `showSource` as for all the captures in one decoder.
+int RunParallel(const DecodeOptions &options, const TextDecoder::Filter &filter, int jobs) {
+    const channel::StopSignals signals(false);
+    const std::vector<channel::JobEnd> ends = channel::RunForked(
+        options.files.size(), jobs,
+        [&](std::size_t i, std::string &counts) {
+            const channel::StopSignals stop(false);
+            TextDecoder d(options.text, true, filter);
+            StderrLog log(options.logLevel);
+            const int rc = ReadCaptures(d, {{options.files[i]}, options.maxLine, false}, stop);
+            counts = d.SavedCounts();
+            return stop.Stopped() ? (stop.Interrupted() ? kInterrupted : 128 + stop.Signal()) : rc;
+        },
+        signals);
+    int rc = kOk, stopped = 0;
+    TextDecoder all(options.text, true, filter);
+    for (const channel::JobEnd &e : ends) {
+        if (!e.result.empty() && !all.AddCounts(e.result)) throw ToolError(kInput, "a decoding process's counts are unreadable");
+        if (e.status == kInterrupted || e.status > 128) stopped = e.status;
+        else if (e.status != kOk) rc = e.status;
+    }
+    if (signals.Stopped()) stopped = signals.Interrupted() ? kInterrupted : 128 + signals.Signal();
+    if (stopped) std::fputs("aprotocol: interrupted\n", stderr);
+    all.Summary();
+    return stopped ? stopped : rc;
+}
 
 int Run(const DecodeOptions &options) {
     TextDecoder::Filter filter = DecodeFilter::Parse(options.ids, options.dir);
@@ -43,6 +75,11 @@ int Run(const DecodeOptions &options) {
     if (options.follow && (options.files.size() != 1 || options.files[0] == "-"))
         throw ToolError(kUsage, "--follow takes exactly one FILE (standard input is read live anyway)");
 
+    const int jobs = options.jobs == 0 ? channel::Cores() : options.jobs;
+    // one file, standard input and --follow are read as they come
+    if (jobs > 1 && options.files.size() > 1 && !options.follow &&
+        std::find(options.files.begin(), options.files.end(), "-") == options.files.end())
+        return RunParallel(options, filter, jobs);
     int rc = kOk;
     {
         // Ctrl-C ends the reading, not the process: the summary still comes.
@@ -73,6 +110,9 @@ Command AddDecode(CLI::App &tool) {
     dec->add_option("--max-line", o->maxLine, "Longest line in bytes (default 65536, at most 1048576: a text costs the library up to about "
                     "650 bytes of memory a byte); longer ones are dropped.")
         ->check(options::kLineBytes);
+    options::AddJobs(dec, o->jobs,
+                     "(default 1: each line comes as soon as it is decoded; with more, a capture's lines come once "
+                     "it is whole). One FILE, standard input and --follow are read by one.");
     dec->add_option("--id", o->ids,
                     "Only these identifiers: a list of identifiers and ranges, 30409,30600-30699 (default: all).")
         ->type_name("IDS");

@@ -13,7 +13,9 @@ const CLI::Range kQueueBytes(std::size_t{1}, std::size_t{1024} * 1024 * 1024);
 const char *const kTextForm = "Compact human-readable lines instead of JSON lines (default: JSON lines).";
 
 void AddLog(CLI::App *cmd, int &level) {
-    const std::string byDefault = level == kLibraryFailures ? "its failure lines alone" : "from " + std::to_string(level) + " up";
+    const std::string byDefault = level == kLibraryFailures ? "its failure lines alone"
+                                  : level >= kNoLibraryLog ? "none"
+                                                           : "from " + std::to_string(level) + " up";
     auto *l = cmd->add_option("--log-level", level,
                               "Show the library's log lines from this level up on standard error (default: " +
                                   byDefault + "). The "
@@ -22,6 +24,14 @@ void AddLog(CLI::App *cmd, int &level) {
     cmd->add_flag_callback(
            "-q,--quiet", [&level] { level = kNoLibraryLog; }, "Show none of the library's log lines.")
         ->excludes(l);
+}
+
+void AddJobs(CLI::App *cmd, int &jobs, const std::string &why) {
+    cmd->add_option("-j,--jobs", jobs,
+                    "Decode up to N captures at once, each in a process of its own, 0 for one per core; the output "
+                    "is the same bytes, the captures in the order given. " + why)
+        ->check(CLI::Range(0, 4096))
+        ->type_name("N");
 }
 
 }  // namespace aptool::options

@@ -12,6 +12,10 @@ void AddLog(CLI::App *cmd, int &level);
 
 // The longest --max-line.
 inline constexpr std::size_t kMaxLineBytes = std::size_t{1024} * 1024;
+// -j N, --jobs N: captures decoded at once, each in a process of its own;
+// 0 is one per core. `why` says what the default is and why.
+void AddJobs(CLI::App *cmd, int &jobs, const std::string &why);
+
 // A line's and a queue's bytes, as --max-line and --max-queue take them.
 extern const CLI::Range kLineBytes;
 extern const CLI::Range kQueueBytes;

@@ -45,9 +45,10 @@ int RunReport(const ReportOptions &options) {
         report::Collector c(options.gap);
         d.SetQuiet();
         d.Listen([&c](const DecodedLine &l) { c.Take(l); });
-        // the library's own lines (a receipt per NMEA sentence) would bury
-        // the terminal on a day's capture; the page is the output
-        StderrLog log(kNoLibraryLog);
+        // the library's receipts (one per NMEA sentence) would bury the
+        // terminal on a day's capture: its failure lines alone, as decode
+
+        StderrLog log(kLibraryFailures);
         // Ctrl-C ends the reading, and the page shows what was read
         const channel::StopSignals signals(false);
         rc = ReadCaptures(d, CaptureSources{options.files}, signals);

@@ -1,6 +1,8 @@
 #include "decode/Tally.h"
 
 #include <cstdio>
+#include <exception>
+#include <string>
 
 #include "bind/Index.h"
 #include "decode/TextDecoder.h"
@@ -26,6 +28,42 @@ Tally::Counts Tally::counts() const {
     for (std::size_t i = 0; i < names_.size(); ++i)
         if (delivered_[i]) c.names.emplace_back(names_[i], delivered_[i]);
     return c;
+}
+
+// Every count, in the order Saved writes them; `t` a Tally or a const one.
+template <typename T, typename F>
+void Tally::Each(T &t, F &&f) {
+    for (auto *n : {&t.read_, &t.deliveredLines_, &t.filteredLines_}) f(*n);
+    for (auto &n : t.filteredBy_) f(n);
+    for (auto &n : t.dropped_) f(n);
+    for (auto &n : t.delivered_) f(n);
+}
+
+std::string Tally::Saved() const {
+    std::string s;
+    Each(*this, [&s](long n) { s += (s.empty() ? "" : " ") + std::to_string(n); });
+    return s;
+}
+
+bool Tally::Add(const std::string &saved) {
+    std::vector<long> numbers;
+    std::size_t at = 0;
+    while (at < saved.size()) {
+        std::size_t used = 0;
+        try {
+            numbers.push_back(std::stol(saved.substr(at), &used));
+        } catch (const std::exception &) {
+            return false;
+        }
+        at += used;
+        while (at < saved.size() && saved[at] == ' ') ++at;
+    }
+    std::size_t count = 0;
+    Each(*this, [&count](long) { ++count; });
+    if (numbers.size() != count) return false;
+    std::size_t i = 0;
+    Each(*this, [&numbers, &i](long &n) { n += numbers[i++]; });
+    return true;
 }
 
 void Tally::Summary(const DecodeFilter &filter) const {

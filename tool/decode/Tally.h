@@ -43,10 +43,19 @@ public:
         long byReason[static_cast<int>(Reason::kCount)] = {};
     };
     Counts counts() const;
+    // Every count as one line of numbers, and such a line added to these
+    // counts: how a process that decoded one capture of several hands its
+    // counts to the one that prints the summary of all. False for a line
+    // that is not one (nothing is added).
+    std::string Saved() const;
+    bool Add(const std::string &saved);
     // On stderr; `filter` names what the filters hid.
     void Summary(const DecodeFilter &filter) const;
 
 private:
+    template <typename T, typename F>
+    static void Each(T &t, F &&f);
+
     std::vector<const char *> names_;  // handlers, then builders, each once in catalogue order
     std::unordered_map<std::string_view, std::size_t> slots_;
     std::vector<long> delivered_;

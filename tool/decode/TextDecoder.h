@@ -105,6 +105,9 @@ public:
 
     using Counts = Tally::Counts;
     Counts counts() const { return tally_.counts(); }
+    // The counts handed from one decoder's process to another's (Tally::Saved).
+    std::string SavedCounts() const { return tally_.Saved(); }
+    bool AddCounts(const std::string &saved) { return tally_.Add(saved); }
 
 private:
     // What the tool's callback for one binding stands for.

@@ -139,8 +139,7 @@ void Collector::Delivered(const DecodedLine &l, const Delivery &d) {
         return;
     }
     if (f_.timed)
-        for (std::size_t s = 0; s < kStreamCount; ++s)
-            if (id >= kStreams[s].lo && id <= kStreams[s].hi) f_.heardAt[s].push_back(x_);
+        if (const std::size_t s = StreamOf(id); s < kStreamCount) f_.heardAt[s].push_back(x_);
     switch (id) {
         case 30606: Add(f_.speed.series[0], d.values.Member("speed").Number()); break;
         case 30409: Guidance(l, d); break;

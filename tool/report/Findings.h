@@ -6,12 +6,12 @@
 #define APROTOCOL_TOOL_REPORT_FINDINGS_H
 
 #include <cstddef>
-#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "decode/Streams.h"
 #include "io/Capture.h"
 
 namespace aptool::report {
@@ -54,18 +54,6 @@ struct Gap {
     double begin, length;
 };
 
-// The streams whose silences count as gaps.
-struct Stream {
-    const char *name;
-    int lo, hi;  // inbound identifiers
-};
-inline constexpr Stream kStreams[] = {
-    {"guidance", 30409, 30409},
-    {"speed", 30606, 30606},
-    {"positioning", 30600, 30605},
-    {"heartbeat", 30900, 30900},
-};
-inline constexpr std::size_t kStreamCount = std::size(kStreams);
 
 // The discrete events of a drive: the messages that change what the
 // navigation does rather than stream its state. NULL for the others.
