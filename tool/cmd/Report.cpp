@@ -47,7 +47,6 @@ int RunReport(const ReportOptions &options) {
         d.Listen([&c](const DecodedLine &l) { c.Take(l); });
         // the library's receipts (one per NMEA sentence) would bury the
         // terminal on a day's capture: its failure lines alone, as decode
-
         StderrLog log(kLibraryFailures);
         // Ctrl-C ends the reading, and the page shows what was read
         const channel::StopSignals signals(false);
