@@ -372,7 +372,7 @@ TEST(ReportCollector, EachLineIsCollectedWhenItsEventComes) {
     ASSERT_EQ(f.route.series[1].pts.size(), 3u);
     EXPECT_EQ(f.route.series[1].pts[2].v, 250);
     std::vector<std::string> events;
-    for (const report::Event &e : f.events) events.push_back(e.what + " " + e.file + ":" + std::to_string(e.line) + " " + e.values);
+    for (const report::Event &e : f.events) events.push_back(e.what + " " + f.files[static_cast<std::size_t>(e.file)] + ":" + std::to_string(e.line) + " " + e.values);
     EXPECT_EQ(events, (std::vector<std::string>{"road cap:3 {\"szCurRoadName\":\"A\"}", "road cap:5 {\"szCurRoadName\":\"B\"}",
                                                 "dropped: longer than the line limit other:1 longer than 10 bytes (--max-line)"}));
     const auto counts = [&](Dir dir, int id) { return f.perId.at({dir, id}); };
