@@ -134,13 +134,14 @@ void ScaleBar(std::string &page, double scale, double W) {
     const double metresPerUnit = 111320.0 / scale;
     const double most = metresPerUnit * W / 5;
     double bar = 1;
+    while (bar > most && bar > 1e-3) bar /= 10;
     while (bar * 10 <= most) bar *= 10;
     if (bar * 5 <= most)
         bar *= 5;
     else if (bar * 2 <= most)
         bar *= 2;
     page += "<line class=\"bar\" x1=\"16\" y1=\"364\" x2=\"" + Fixed(16 + bar / metresPerUnit, 1) +
-            "\" y2=\"364\"/><text x=\"16\" y=\"356\">" + (bar >= 1000 ? Num(bar / 1000) + " km" : Num(bar) + " m") +
+            "\" y2=\"364\"/><text x=\"16\" y=\"356\">" + (bar >= 1000 ? Num(bar / 1000) + " km" : bar < 1 ? Num(bar * 100) + " cm" : Num(bar) + " m") +
             "</text>";
 }
 
@@ -169,7 +170,10 @@ void WriteTrack(std::string &page, const std::vector<Point> &track) {
     for (const Point &p : pts)
         lon0 = std::min(lon0, p.x), lon1 = std::max(lon1, p.x), lat0 = std::min(lat0, p.v), lat1 = std::max(lat1, p.v);
     const double kx = std::cos((lat0 + lat1) / 2 * M_PI / 180);
-    const double w = std::max((lon1 - lon0) * kx, 1e-6), h = std::max(lat1 - lat0, 1e-6);
+    // a car that stands still, or a track of one point, in a plane of about
+    // a hundred metres rather than of a millimetre
+    const double least = 0.001;
+    const double w = std::max((lon1 - lon0) * kx, least), h = std::max(lat1 - lat0, least);
     const double W = 560, H = 380, pad = 24;
     const double scale = std::min((W - 2 * pad) / w, (H - 2 * pad) / h);
     const double ox = (W - w * scale) / 2, oy = (H - h * scale) / 2;

@@ -45,6 +45,10 @@
         var drawn = line ? line.getAttribute('points').trim().split(/\s+/).length : 0;
         if (drawn !== points) fails.push(name + ': ' + drawn + ' points drawn, data-points says ' + points);
         if (!el.querySelector('.start') || !el.querySelector('.end')) fails.push(name + ': start or end not marked');
+        var bar = el.querySelector('.bar'), width = el.viewBox.baseVal.width;
+        if (!bar || !(Number(bar.getAttribute('x2')) - Number(bar.getAttribute('x1')) <= width / 5)) {
+          fails.push(name + ': the scale bar is ' + (bar ? bar.getAttribute('x2') : 'missing') + ', wider than a fifth of ' + width);
+        }
         return;
       }
       // every value kept is in the rows, in the order of the axis
