@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "bind/Values.h"
 #include "decode/TextDecoder.h"
+#include "report/Charts.h"
 #include "report/Collector.h"
 #include "report/Nmea.h"
 #include "report/Thin.h"
@@ -373,7 +376,7 @@ TEST(ReportCollector, EachLineIsCollectedWhenItsEventComes) {
     ASSERT_EQ(f.route.series[1].pts.size(), 3u);
     EXPECT_EQ(f.route.series[1].pts[2].v, 250);
     std::vector<std::string> events;
-    for (const report::Event &e : f.events) events.push_back(e.what + " " + e.file + ":" + std::to_string(e.line) + " " + e.values);
+    for (const report::Event &e : f.events) events.push_back(e.what + " " + f.files[static_cast<std::size_t>(e.file)] + ":" + std::to_string(e.line) + " " + e.values);
     EXPECT_EQ(events, (std::vector<std::string>{"road cap:3 {\"szCurRoadName\":\"A\"}", "road cap:5 {\"szCurRoadName\":\"B\"}",
                                                 "dropped: longer than the line limit other:1 longer than 10 bytes (--max-line)"}));
     const auto counts = [&](Dir dir, int id) { return f.perId.at({dir, id}); };
@@ -382,6 +385,87 @@ TEST(ReportCollector, EachLineIsCollectedWhenItsEventComes) {
     EXPECT_EQ(counts(Dir::In, 0).dropped, 1);
     EXPECT_EQ(f.inX.size(), 5u);
     EXPECT_EQ(f.outX.size(), 1u);
+}
+
+// Lines of captures (file, text) through a decoder into a collector.
+struct Collected {
+    TextDecoder d{false, false};
+    report::Collector c{3};
+    explicit Collected(const std::vector<std::pair<std::string, std::string>> &lines) {
+        d.SetQuiet();
+        d.Listen([this](const DecodedLine &l) { c.Take(l); });
+        std::map<std::string, long> n;
+        for (const auto &[file, text] : lines) d.OneLine(text.c_str(), text.size(), file.c_str(), ++n[file]);
+        c.Done();
+    }
+};
+
+std::string Speed(double t, int v) {
+    char clock[40];
+    std::snprintf(clock, sizeof clock, "(%.3f)", t);
+    return clock + std::string(" in {\"Id\":30606,\"Speed\":") + std::to_string(v) + "}";
+}
+
+// A clock that boots at 1970, is set from GPS and steps an hour back: each
+// stretch stands after the one before, every value kept in order, the
+// steps named, and neither a gap.
+TEST(ReportCollector, ClockStepsKeepEveryValueInOrder) {
+    std::vector<std::pair<std::string, std::string>> lines;
+    const double starts[] = {5, 1716013788, 1716013788 - 3600 + 10};
+    for (int s = 0; s < 3; ++s)
+        for (int i = 0; i < 10; ++i) lines.push_back({"cap", Speed(starts[s] + i, s * 10 + i)});
+    const Collected got(lines);
+    const report::Findings &f = got.c.findings();
+    const std::vector<report::Point> &pts = f.speed.series[0].pts;
+    ASSERT_EQ(pts.size(), 30u);
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        EXPECT_EQ(pts[i].v, static_cast<double>(i));  // none lost, none moved
+        if (i) {
+            EXPECT_LE(pts[i - 1].x, pts[i].x);
+        }
+    }
+    EXPECT_EQ(f.lastX - f.firstX, 27);  // nine seconds a stretch
+    ASSERT_EQ(f.stretches.size(), 3u);
+    EXPECT_TRUE(f.stretches[1].step && f.stretches[2].step);
+    EXPECT_EQ(f.stretches[1].line, 11);
+    EXPECT_EQ(f.stretches[2].from, 1716013797);
+    EXPECT_EQ(report::TimeAt(f, pts[25].x), starts[2] + 5);
+    EXPECT_TRUE(f.gaps.empty());
+    EXPECT_EQ(f.first, 5);
+    EXPECT_EQ(f.last, 1716013797);
+}
+
+// Two records 10^11 s apart (the decoder takes no later time): a step,
+// not a span to count in seconds.
+TEST(ReportCollector, RecordsFarApartCostNothing) {
+    const Collected got({{"cap", Speed(1, 1)}, {"cap", Speed(1e11 + 1, 2)}});
+    const report::Findings &f = got.c.findings();
+    ASSERT_EQ(f.speed.series[0].pts.size(), 2u);
+    ASSERT_EQ(f.stretches.size(), 2u);
+    EXPECT_TRUE(f.stretches[1].step);
+    EXPECT_EQ(f.lastX, f.firstX);
+    const report::Chart link = report::LinkChart(f);
+    EXPECT_LE(link.series[0].pts.size(), 2u);
+}
+
+// Captures stand in time order whatever the order they were read in, and
+// silence between them is no gap.
+TEST(ReportCollector, CapturesStandInTimeOrder) {
+    const std::vector<std::pair<std::string, std::string>> monday = {{"monday", Speed(1000, 1)}, {"monday", Speed(1001, 2)}},
+                                                           tuesday = {{"tuesday", Speed(100000, 3)}, {"tuesday", Speed(100001, 4)}};
+    std::vector<std::pair<std::string, std::string>> both = tuesday, other = monday;
+    both.insert(both.end(), monday.begin(), monday.end());
+    other.insert(other.end(), tuesday.begin(), tuesday.end());
+    const Collected a(both), b(other);
+    for (const Collected *c : {&a, &b}) {
+        const report::Findings &f = c->c.findings();
+        EXPECT_EQ(f.files, (std::vector<std::string>{"monday", "tuesday"}));
+        std::vector<double> vs, xs;
+        for (const report::Point &p : f.speed.series[0].pts) vs.push_back(p.v), xs.push_back(p.x);
+        EXPECT_EQ(vs, (std::vector<double>{1, 2, 3, 4}));
+        EXPECT_EQ(xs, (std::vector<double>{1000, 1001, 100000, 100001}));  // their own times: they do not overlap
+        EXPECT_TRUE(f.gaps.empty());
+    }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 namespace aptool::report {
 
+// Only the bins that hold a text, and a zero after each that the next does
+// not follow, so that the cost follows the texts and not the span.
 Chart LinkChart(const Findings &f) {
     Chart c = MakeChart("link", "The link: messages per second", "messages", "",
                         {{"in (to the head unit)"}, {"out (from it)"}});
@@ -17,41 +19,52 @@ Chart LinkChart(const Findings &f) {
     if (f.inX.empty() && f.outX.empty()) return c;
     double lo = HUGE_VAL, hi = -HUGE_VAL;
     for (const auto *v : {&f.inX, &f.outX})
-        for (double x : *v) lo = std::min(lo, x), hi = std::max(hi, x);
+        if (!v->empty()) lo = std::min(lo, v->front()), hi = std::max(hi, v->back());
     // a second per bin, or for an untimed capture, bins of lines
     double width = 1;
     if (!f.timed) {
         width = std::max(1.0, std::ceil((hi - lo + 1) / 200));
         c.title = "The link: messages per " + Num(width) + " line" + (width == 1 ? "" : "s");
     }
-    const std::size_t bins = static_cast<std::size_t>(std::floor((hi - lo) / width)) + 1;
     for (int d = 0; d < 2; ++d) {
-        std::vector<double> count(bins, 0);
-        for (double x : d == 0 ? f.inX : f.outX)
-            ++count[std::min(bins - 1, static_cast<std::size_t>((x - lo) / width))];
-        for (std::size_t b = 0; b < bins; ++b)
-            c.series[static_cast<std::size_t>(d)].pts.push_back({lo + static_cast<double>(b) * width, count[b]});
+        const std::vector<double> &xs = d == 0 ? f.inX : f.outX;
+        std::vector<Point> &pts = c.series[static_cast<std::size_t>(d)].pts;
+        for (std::size_t i = 0; i < xs.size();) {
+            const double bin = std::floor((xs[i] - lo) / width);
+            std::size_t j = i;
+            while (j < xs.size() && std::floor((xs[j] - lo) / width) == bin) ++j;
+            if (!pts.empty() && pts.back().x + width < lo + bin * width) pts.push_back({pts.back().x + width, 0});
+            pts.push_back({lo + bin * width, static_cast<double>(j - i)});
+            i = j;
+        }
+        if (!pts.empty() && pts.back().x + width <= hi) pts.push_back({pts.back().x + width, 0});
     }
     return c;
 }
 
 namespace {
 
-// Rows of [x, v1, v2, ...], null where a series has no point at x.
-std::string Rows(const std::vector<std::vector<Point>> &thinned, const std::vector<double> &xs) {
-    std::vector<std::size_t> at(thinned.size(), 0);
+// Rows of [x, v1, v2, ...] merged by x, null where a series has no point at
+// x, "gap" where it breaks; a series with two points at one x gets two rows.
+std::string Rows(const std::vector<std::vector<Point>> &series, std::size_t &count) {
+    std::vector<std::size_t> at(series.size(), 0);
     std::string rows = "[";
-    for (std::size_t r = 0; r < xs.size(); ++r) {
-        if (r) rows += ',';
-        rows += '[' + Num(xs[r]);
-        for (std::size_t s = 0; s < thinned.size(); ++s) {
+    count = 0;
+    for (;;) {
+        double x = HUGE_VAL;
+        for (std::size_t s = 0; s < series.size(); ++s)
+            if (at[s] < series[s].size()) x = std::min(x, series[s][at[s]].x);
+        if (x == HUGE_VAL) break;
+        if (count++) rows += ',';
+        rows += '[' + Num(x);
+        for (std::size_t s = 0; s < series.size(); ++s) {
             rows += ',';
-            const std::vector<Point> &p = thinned[s];
-            while (at[s] < p.size() && p[at[s]].x < xs[r]) ++at[s];
-            if (at[s] < p.size() && p[at[s]].x == xs[r])
-                rows += Num(p[at[s]++].v);
-            else
+            if (at[s] < series[s].size() && series[s][at[s]].x == x) {
+                const double v = series[s][at[s]++].v;
+                rows += std::isnan(v) ? "\"gap\"" : Num(v);
+            } else {
                 rows += "null";
+            }
         }
         rows += ']';
     }
@@ -89,29 +102,29 @@ std::string DataHead(const Chart &c, bool timed) {
 
 }  // namespace
 
-void WriteChart(std::string &page, const Chart &c, bool timed, std::string &data) {
+void WriteChart(std::string &page, const Chart &c, const Findings &f, std::string &data) {
+    const bool timed = f.timed;
     std::vector<std::vector<Point>> thinned;
-    std::vector<double> xs;
-    for (const Series &s : c.series) {
-        thinned.push_back(Thin(s.pts, kBuckets));
-        for (const Point &p : thinned.back()) xs.push_back(p.x);
-    }
-    std::sort(xs.begin(), xs.end());
-    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
-
     std::size_t given = 0, kept = 0;
-    for (std::size_t s = 0; s < c.series.size(); ++s) given += c.series[s].pts.size(), kept += thinned[s].size();
+    for (const Series &s : c.series) {
+        const std::vector<Point> thin = Thin(s.pts, kBuckets);
+        thinned.push_back(timed ? Broken(thin, Silences(s.pts, f.gap)) : thin);
+        given += s.pts.size(), kept += thin.size();
+    }
+    std::size_t rows = 0;
+    const std::string json = Rows(thinned, rows);
     page += "<section class=\"chart\"><h3>" + Html(c.title) + "</h3>";
-    if (xs.empty()) {
+    if (rows == 0) {
         page += "<p class=\"none\">No data for this chart in the capture.</p>";
     } else if (kept < given) {
         page += "<p class=\"note\">" + std::to_string(given) + " values, thinned to " + std::to_string(kept) +
                 " for the screen (the lowest and highest of each of " + std::to_string(kBuckets) + " slices).</p>";
     }
-    page += "<div class=\"plot\" id=\"chart-" + Html(c.id) + "\" data-points=\"" + std::to_string(xs.size()) +
+    page += "<div class=\"plot\" id=\"chart-" + Html(c.id) + "\" data-points=\"" + std::to_string(rows) +
+            "\" data-values=\"" + std::to_string(given) + "\" data-kept=\"" + std::to_string(kept) +
             "\"></div></section>\n";
     if (data.back() != '[') data += ',';
-    data += DataHead(c, timed) + ",\"rows\":" + Rows(thinned, xs) + '}';
+    data += DataHead(c, timed) + ",\"rows\":" + json + '}';
 }
 
 namespace {
@@ -121,13 +134,14 @@ void ScaleBar(std::string &page, double scale, double W) {
     const double metresPerUnit = 111320.0 / scale;
     const double most = metresPerUnit * W / 5;
     double bar = 1;
+    while (bar > most && bar > 1e-3) bar /= 10;
     while (bar * 10 <= most) bar *= 10;
     if (bar * 5 <= most)
         bar *= 5;
     else if (bar * 2 <= most)
         bar *= 2;
     page += "<line class=\"bar\" x1=\"16\" y1=\"364\" x2=\"" + Fixed(16 + bar / metresPerUnit, 1) +
-            "\" y2=\"364\"/><text x=\"16\" y=\"356\">" + (bar >= 1000 ? Num(bar / 1000) + " km" : Num(bar) + " m") +
+            "\" y2=\"364\"/><text x=\"16\" y=\"356\">" + (bar >= 1000 ? Num(bar / 1000) + " km" : bar < 1 ? Num(bar * 100) + " cm" : Num(bar) + " m") +
             "</text>";
 }
 
@@ -156,7 +170,10 @@ void WriteTrack(std::string &page, const std::vector<Point> &track) {
     for (const Point &p : pts)
         lon0 = std::min(lon0, p.x), lon1 = std::max(lon1, p.x), lat0 = std::min(lat0, p.v), lat1 = std::max(lat1, p.v);
     const double kx = std::cos((lat0 + lat1) / 2 * M_PI / 180);
-    const double w = std::max((lon1 - lon0) * kx, 1e-6), h = std::max(lat1 - lat0, 1e-6);
+    // a car that stands still, or a track of one point, in a plane of about
+    // a hundred metres rather than of a millimetre
+    const double least = 0.001;
+    const double w = std::max((lon1 - lon0) * kx, least), h = std::max(lat1 - lat0, least);
     const double W = 560, H = 380, pad = 24;
     const double scale = std::min((W - 2 * pad) / w, (H - 2 * pad) / h);
     const double ox = (W - w * scale) / 2, oy = (H - h * scale) / 2;

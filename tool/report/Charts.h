@@ -12,8 +12,9 @@ namespace aptool::report {
 // Messages per second of each direction (per bin of lines, untimed).
 Chart LinkChart(const Findings &f);
 // The chart's element into `page`, its labels and thinned rows into
-// `data` (the charts' JSON array, open).
-void WriteChart(std::string &page, const Chart &c, bool timed, std::string &data);
+// `data` (the charts' JSON array, open); on a timed axis each series
+// breaks where it falls silent.
+void WriteChart(std::string &page, const Chart &c, const Findings &f, std::string &data);
 // The track: longitude across, latitude up, metres equal both ways at the
 // middle latitude.
 void WriteTrack(std::string &page, const std::vector<Point> &track);

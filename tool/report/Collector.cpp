@@ -86,18 +86,19 @@ Collector::Collector(double gap) {
 
 void Collector::Take(const DecodedLine &l) {
     ++f_.lines;
-    if (l.kind == DecodedLine::Kind::Skipped) return;
-    if (l.Timed()) {
-        if (!f_.timed) Retime(l.time);
-        f_.timed = true;
-        clock_ = l.time;
-        if (!f_.haveTime || l.time < f_.first) f_.first = l.time;
-        if (!f_.haveTime || l.time > f_.last) f_.last = l.time;
-        f_.haveTime = true;
+    if (!p_ || p_->f.files[0] != l.source) {
+        parts_.emplace_back();
+        p_ = &parts_.back();
+        p_->f.files.emplace_back(l.source);
+        p_->f.speed = f_.speed, p_->f.route = f_.route, p_->f.sats = f_.sats;
     }
+    Findings &f = p_->f;
+    ++f.lines;
+    if (l.kind == DecodedLine::Kind::Skipped) return;
+    if (l.Timed() && std::isfinite(l.time)) Clock(*p_, l);
     // an untimed line, or one before the first time, stands at its line number
-    x_ = f_.timed ? clock_ : static_cast<double>(f_.lines);
-    (l.dir == Dir::In ? f_.inX : f_.outX).push_back(x_);
+    x_ = f.timed ? p_->clock + p_->offset : static_cast<double>(f.lines);
+    (l.dir == Dir::In ? f.inX : f.outX).push_back(x_);
     IdCounts &c = f_.perId[{l.dir, l.id}];
     ++c.read;
     if (l.kind == DecodedLine::Kind::Delivered) {
@@ -109,18 +110,57 @@ void Collector::Take(const DecodedLine &l) {
     }
 }
 
-// The lines before a capture's first time stand at that time.
-void Collector::Retime(double t) {
-    for (Chart *c : {&f_.speed, &f_.route, &f_.sats})
-        for (Series &s : c->series)
-            for (Point &p : s.pts) p.x = t;
-    for (std::vector<double> *v : {&f_.inX, &f_.outX}) std::fill(v->begin(), v->end(), t);
-    for (Event &e : f_.events) e.x = t;
+// A jump back, or forward by more than kClockStep, starts a stretch right
+// after the one before it on the axis.
+void Collector::Clock(Part &p, const DecodedLine &l) {
+    Findings &f = p.f;
+    const double t = l.time;
+    if (!f.timed) {
+        Retime(t);
+        f.stretches.push_back({t, t, 0, l.line, false, t});
+        f.firstX = t;
+    } else if (t < p.clock || t - p.clock > kClockStep) {
+        const double at = p.clock + p.offset;
+        p.offset = at - t;
+        f.stretches.push_back({at, t, 0, l.line, true, p.clock});
+    }
+    p.clock = t;
+    f.lastX = t + p.offset;
+    if (!f.haveTime || t < f.first) f.first = t;
+    if (!f.haveTime || t > f.last) f.last = t;
+    f.timed = f.haveTime = true;
 }
 
+// The lines before a capture's first time stand at that time.
+void Collector::Retime(double t) {
+    Findings &f = p_->f;
+    for (Chart *c : {&f.speed, &f.route, &f.sats})
+        for (Series &s : c->series)
+            for (Point &p : s.pts) p.x = t;
+    for (std::vector<double> *v : {&f.inX, &f.outX}) std::fill(v->begin(), v->end(), t);
+    for (Event &e : f.events) e.x = e.t = t;
+}
+
+namespace {
+
+// At most kEventText bytes of `s`, not cutting a UTF-8 character.
+std::string Cut(std::string_view s, bool &cut) {
+    if (s.size() <= kEventText) return std::string(s);
+    cut = true;
+    std::size_t n = kEventText;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    return std::string(s.substr(0, n));
+}
+
+}  // namespace
+
 void Collector::AddEvent(const DecodedLine &l, int id, std::string what, const char *name, std::string values) {
-    f_.events.push_back({x_, l.line, std::string(l.source), l.dir, id, std::move(what), name ? name : "",
-                         std::move(values), std::string(l.raw)});
+    Findings &f = p_->f;
+    if (f.eventsSeen++ >= static_cast<long>(kEventsListed)) return;
+    bool cut = false;
+    f.events.push_back({x_, f.timed ? p_->clock : NAN, 0, l.line, l.dir, id, std::move(what), name ? name : "",
+                        Cut(values, cut), Cut(l.raw, cut), false});
+    f.events.back().cut = cut;
 }
 
 void Collector::Add(Series &s, double v) {
@@ -135,19 +175,20 @@ void Collector::Delivered(const DecodedLine &l, const Delivery &d) {
     const int id = l.id;
     if (const char *what = EventOf(id)) AddEvent(l, id, what, d.name, d.values.Json());
     if (l.dir == Dir::Out) {
-        if (id == 40106) Add(f_.speed.series[1], d.values.Member("Speed").Number());
+        if (id == 40106) Add(p_->f.speed.series[1], d.values.Member("Speed").Number());
         return;
     }
-    if (f_.timed)
-        if (const std::size_t s = StreamOf(id); s < kStreamCount) f_.heardAt[s].push_back(x_);
+    Findings &f = p_->f;
+    if (f.timed)
+        if (const std::size_t s = StreamOf(id); s < kStreamCount) f.heardAt[s].push_back(x_);
     switch (id) {
-        case 30606: Add(f_.speed.series[0], d.values.Member("speed").Number()); break;
+        case 30606: Add(f.speed.series[0], d.values.Member("speed").Number()); break;
         case 30409: Guidance(l, d); break;
         case 30603: Satellites(d.values.Member("info")); break;
         case 30600: {
             const Value nmea = d.values.Member("nmea");
             double lon = 0, lat = 0;
-            if (nmea.kind() == Value::Kind::Text && NmeaPosition(nmea.Text(), lon, lat)) f_.track.push_back({lon, lat});
+            if (nmea.kind() == Value::Kind::Text && NmeaPosition(nmea.Text(), lon, lat)) f.track.push_back({lon, lat});
             break;
         }
         default: break;
@@ -156,25 +197,27 @@ void Collector::Delivered(const DecodedLine &l, const Delivery &d) {
 
 void Collector::Guidance(const DecodedLine &l, const Delivery &d) {
     const Value info = d.values.Member("info");
-    Add(f_.route.series[0], info.Member("u32TotalRemainDis").Number());
-    Add(f_.route.series[1], info.Member("u32SegmentRemainDis").Number());
-    Add(f_.route.series[2], info.Member("u32TotalArrivalTime").Number());
+    Chart &route = p_->f.route;
+    Add(route.series[0], info.Member("u32TotalRemainDis").Number());
+    Add(route.series[1], info.Member("u32SegmentRemainDis").Number());
+    Add(route.series[2], info.Member("u32TotalArrivalTime").Number());
     const Value road = info.Member("szCurRoadName");
-    if (road.kind() != Value::Kind::Text || (haveRoad_ && road.Text() == road_)) return;
-    haveRoad_ = true;
-    road_ = road.Text();
+    if (road.kind() != Value::Kind::Text || (p_->haveRoad && road.Text() == p_->road)) return;
+    p_->haveRoad = true;
+    p_->road = road.Text();
     Out o(Out::Form::Json);
     o.BeginObject();
     o.Key("szCurRoadName");
-    o.Text(road_);
+    o.Text(p_->road);
     o.EndObject();
     AddEvent(l, l.id, "road", d.name, o.str());
 }
 
 void Collector::Satellites(Value info) {
-    Add(f_.sats.series[0], info.Member("n32Total").Number());
-    Add(f_.sats.series[1], info.Member("n32Cnt38db").Number());
-    Add(f_.sats.series[2], info.Member("n32Cnt40db").Number());
+    Chart &sats = p_->f.sats;
+    Add(sats.series[0], info.Member("n32Total").Number());
+    Add(sats.series[1], info.Member("n32Cnt38db").Number());
+    Add(sats.series[2], info.Member("n32Cnt40db").Number());
     double sum = 0, best = 0;
     int n = 0;
     for (Value e = info.Member("stData").First(); e; e = e.Next()) {
@@ -186,31 +229,124 @@ void Collector::Satellites(Value info) {
         }
     }
     if (n > 0) {
-        Add(f_.sats.series[3], sum / n);
-        Add(f_.sats.series[4], best);
+        Add(sats.series[3], sum / n);
+        Add(sats.series[4], best);
+    }
+}
+
+namespace {
+
+template <class T, class F>
+void Append(std::vector<T> &to, std::vector<T> &from, F &&place) {
+    for (T &e : from) {
+        place(e);
+        to.push_back(std::move(e));
+    }
+    std::vector<T>().swap(from);
+}
+
+}  // namespace
+
+// The captures in time order (a timed one by its latest time, the untimed
+// ones after them, then by name), so that the page is the same for any order
+// of the same files; each laid out after the one before it.
+void Collector::Done() {
+    std::vector<Part *> order;
+    for (Part &p : parts_) order.push_back(&p);
+    std::stable_sort(order.begin(), order.end(), [](const Part *a, const Part *b) {
+        if (a->f.timed != b->f.timed) return a->f.timed;
+        if (a->f.timed && a->f.last != b->f.last) return a->f.last < b->f.last;
+        return a->f.files[0] < b->f.files[0];
+    });
+    for (const Part &p : parts_) f_.timed = f_.timed || p.f.timed;
+    std::vector<std::pair<double, double>> silences[kStreamCount];
+    double end = -HUGE_VAL;
+    long lines = 0;
+    for (Part *p : order) {
+        LayOut(*p, end, lines);
+        for (std::size_t s = 0; s < kStreamCount; ++s) {
+            const std::vector<double> &at = p->f.heardAt[s];
+            // not across captures: between them nothing was recorded
+            for (std::size_t i = 1; i < at.size(); ++i) silences[s].push_back({at[i - 1], at[i] - at[i - 1]});
+            f_.heardAt[s].insert(f_.heardAt[s].end(), at.begin(), at.end());
+        }
+    }
+    parts_.clear();
+    p_ = nullptr;
+    Gaps(silences);
+}
+
+// The part's axis moved to follow what is laid out before it (up to `end`):
+// a timed capture keeps its times unless it overlaps, an untimed one stands
+// at the end of the timed ones, or follows the lines before it in a report
+// with no times at all.
+void Collector::LayOut(Part &p, double &end, long &lines) {
+    Findings &f = p.f;
+    const int file = static_cast<int>(f_.files.size());
+    f_.files.push_back(f.files[0]);
+    double shift = 0;
+    if (f.timed && end > f.firstX) shift = end - f.firstX;
+    const bool stand = !f.timed && f_.timed;
+    if (!f_.timed) shift = static_cast<double>(lines);
+    const double at = end == -HUGE_VAL ? 0 : end;
+    auto place = [&](double x) { return stand ? at : x + shift; };
+    for (Stretch &s : f.stretches) {
+        s.x = place(s.x), s.file = file;
+        f_.stretches.push_back(s);
+    }
+    if (f.timed) {
+        if (!f_.haveTime || f.first < f_.first) f_.first = f.first;
+        if (!f_.haveTime || f.last > f_.last) f_.last = f.last;
+        if (!f_.haveTime) f_.firstX = place(f.firstX);
+        f_.lastX = place(f.lastX);
+        f_.haveTime = true;
+        end = f_.lastX;
+    }
+    lines += f.lines;
+    Chart *mine[] = {&f.speed, &f.route, &f.sats}, *all[] = {&f_.speed, &f_.route, &f_.sats};
+    for (std::size_t c = 0; c < std::size(mine); ++c)
+        for (std::size_t s = 0; s < mine[c]->series.size(); ++s)
+            Append(all[c]->series[s].pts, mine[c]->series[s].pts, [&](Point &pt) { pt.x = place(pt.x); });
+    Append(f_.inX, f.inX, [&](double &x) { x = place(x); });
+    Append(f_.outX, f.outX, [&](double &x) { x = place(x); });
+    for (std::vector<double> &h : f.heardAt)
+        for (double &x : h) x = place(x);
+    f_.track.insert(f_.track.end(), f.track.begin(), f.track.end());
+    f_.eventsSeen += f.eventsSeen;
+    for (Event &e : f.events) {
+        if (f_.events.size() >= kEventsListed) break;
+        e.x = place(e.x), e.file = file;
+        f_.events.push_back(std::move(e));
     }
 }
 
 // A stream's silence is a gap when it is longer than --gap and than twice
 // the stream's usual interval (the median), so that a heartbeat sent every
 // five seconds does not make a gap of every beat.
-void Collector::Done() {
+void Collector::Gaps(const std::vector<std::pair<double, double>> (&silences)[kStreamCount]) {
     for (std::size_t s = 0; s < kStreamCount; ++s) {
-        const std::vector<double> &at = f_.heardAt[s];
-        std::vector<double> steps;
-        for (std::size_t i = 1; i < at.size(); ++i) steps.push_back(at[i] - at[i - 1]);
+        const std::vector<std::pair<double, double>> &steps = silences[s];
         if (steps.empty()) {
             f_.threshold[s] = f_.gap;
             continue;
         }
-        std::vector<double> sorted = steps;
+        std::vector<double> sorted;
+        for (const auto &st : steps) sorted.push_back(st.second);
         std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
         f_.usual[s] = sorted[sorted.size() / 2];
         f_.threshold[s] = std::max(f_.gap, 2 * f_.usual[s]);
-        for (std::size_t i = 0; i < steps.size(); ++i)
-            if (steps[i] > f_.threshold[s]) f_.gaps.push_back({kStreams[s].name, at[i], steps[i]});
+        for (const auto &st : steps)
+            if (st.second > f_.threshold[s]) f_.gaps.push_back({kStreams[s].name, st.first, st.second});
     }
     std::sort(f_.gaps.begin(), f_.gaps.end(), [](const Gap &a, const Gap &b) { return a.begin < b.begin; });
+}
+
+double TimeAt(const Findings &f, double x) {
+    auto it = std::upper_bound(f.stretches.begin(), f.stretches.end(), x,
+                               [](double v, const Stretch &s) { return v < s.x; });
+    if (it == f.stretches.begin()) return it == f.stretches.end() ? x : it->t - (it->x - x);
+    --it;
+    return it->t + (x - it->x);
 }
 
 }  // namespace aptool::report

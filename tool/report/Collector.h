@@ -1,10 +1,13 @@
 // What a capture shows, collected line by line from the text decoder: the
 // counts per identifier, the charts' series, the track, the events and the
-// silences of the streams.
+// silences of the streams. Each capture is collected apart on its own
+// clock's axis and laid out in time order once all are read, whatever the
+// order they were given in.
 #ifndef APROTOCOL_TOOL_REPORT_COLLECTOR_H
 #define APROTOCOL_TOOL_REPORT_COLLECTOR_H
 
 #include <string>
+#include <vector>
 
 #include "decode/Decoded.h"
 #include "report/Findings.h"
@@ -19,13 +22,24 @@ public:
 
     // Each line, as the decoder hands it over.
     void Take(const DecodedLine &l);
-    // Once everything is read: the gaps.
+    // Once everything is read: the captures in time order, the gaps.
     void Done();
 
     const Findings &findings() const { return f_; }
 
 private:
+    // One capture's findings on its own axis.
+    struct Part {
+        Findings f;
+        double clock = 0;   // the latest time
+        double offset = 0;  // the axis is the clock plus this
+        bool haveRoad = false;
+        std::string road;   // the last road's name
+    };
+    void Clock(Part &p, const DecodedLine &l);
     void Retime(double t);
+    void LayOut(Part &p, double &end, long &lines);
+    void Gaps(const std::vector<std::pair<double, double>> (&silences)[kStreamCount]);
     void Delivered(const DecodedLine &l, const Delivery &d);
     void Dropped(const DecodedLine &l);
     void AddEvent(const DecodedLine &l, int id, std::string what, const char *name, std::string values);
@@ -34,10 +48,9 @@ private:
     void Satellites(Value info);
 
     Findings f_;
-    double clock_ = 0;  // the latest time
-    double x_ = 0;      // where the line being taken stands
-    bool haveRoad_ = false;
-    std::string road_;  // the last road's name
+    std::vector<Part> parts_;
+    Part *p_ = nullptr;  // the capture being read
+    double x_ = 0;       // where the line being taken stands
 };
 
 }  // namespace aptool::report

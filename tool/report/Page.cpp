@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -27,7 +28,32 @@ std::string Rate(long n, double seconds) {
     return Fixed(static_cast<double>(n) / seconds, 3);
 }
 
-double Span(const Findings &f) { return f.haveTime ? f.last - f.first : 0; }
+// The time the captures cover on the axis: clock steps count for nothing.
+double Span(const Findings &f) { return f.haveTime ? f.lastX - f.firstX : 0; }
+
+// Each clock step in words, the file named when there are several.
+void WriteSteps(std::string &page, const Findings &f) {
+    std::size_t n = 0;
+    for (const Stretch &s : f.stretches) n += s.step;
+    if (n == 0) return;
+    page += "<section class=\"steps\"><h3>Clock steps (<span data-figure=\"steps\">" + std::to_string(n) +
+            "</span>)</h3><p class=\"note\">A jump back, or forward by more than an hour, is a clock step: the "
+            "charts place the stretch after it right after the one before, marked by a dashed line, and it is "
+            "neither a gap nor a span of time.</p><ul>";
+    std::size_t listed = 0;
+    for (const Stretch &s : f.stretches) {
+        if (!s.step) continue;
+        if (++listed > 100) {
+            page += "<li>and " + std::to_string(n - 100) + " more</li>";
+            break;
+        }
+        page += std::string("<li>clock stepped ") + (s.t < s.from ? "back" : "forward") + " at line " +
+                std::to_string(s.line) + (f.files.size() > 1 ? " of " + Html(f.files[static_cast<std::size_t>(s.file)]) : "") +
+                ": from " + Html(UtcTime(s.from)) + " to " + Html(UtcTime(s.t)) + " (" +
+                Html(Duration(std::fabs(s.t - s.from))) + (s.t < s.from ? " back" : " forward") + ")</li>";
+    }
+    page += "</ul></section>\n";
+}
 
 // The cards at the top.
 void WriteCards(std::string &page, const Findings &f, const Tally::Counts &c) {
@@ -41,7 +67,9 @@ void WriteCards(std::string &page, const Findings &f, const Tally::Counts &c) {
                 (sub.empty() ? "" : "<div class=\"sub\">" + sub + "</div>") + "</div>";
     };
     if (f.haveTime)
-        card("span", Html(Duration(Span(f))), "", Html(UtcTime(f.first)) + "<br>to " + Html(UtcTime(f.last)));
+        card("span", Html(Duration(Span(f))), "",
+             Html(UtcTime(TimeAt(f, f.firstX))) + "<br>to " + Html(UtcTime(TimeAt(f, f.lastX))) +
+                 (f.files.size() > 1 ? "<br>" + std::to_string(f.files.size()) + " captures" : ""));
     else
         card("span", "untimed", "", "no times in the capture: charts run over the line number");
     card("lines read", std::to_string(f.lines), "lines", "");
@@ -75,7 +103,7 @@ void WriteSide(std::string &t, const Findings &f, const Tally::Counts &c) {
     } else {
         t += "<table><thead><tr><th>stream</th><th>silent from</th><th>for</th></tr></thead><tbody>";
         for (const Gap &g : f.gaps)
-            t += "<tr><td>" + std::string(g.stream) + "</td><td>" + Html(UtcTime(g.begin)) + "</td><td class=\"n\">" +
+            t += "<tr><td>" + std::string(g.stream) + "</td><td>" + Html(UtcTime(TimeAt(f, g.begin))) + "</td><td class=\"n\">" +
                  Html(Duration(g.length)) + "</td></tr>";
         if (f.gaps.empty()) t += "<tr><td colspan=\"3\" class=\"none\">none</td></tr>";
         t += "</tbody></table>";
@@ -126,13 +154,17 @@ void WriteTables(std::string &u, const Findings &f, const Tally::Counts &c) {
     u += "</tbody></table></div></section>\n";
 }
 
-void WriteEvents(std::string &data, const std::vector<Event> &events) {
+// The events, the captures' names and the stretches of steady clock.
+void WriteEvents(std::string &data, const Findings &f) {
     Out o(Out::Form::Json);
     o.BeginArray();
-    for (const Event &e : events) {
+    for (const Event &e : f.events) {
         o.BeginArray();
-        o.Real(e.x);
-        o.Text(e.file);
+        if (std::isnan(e.t))
+            o.Null();
+        else
+            o.Real(e.t);
+        o.Int(e.file);
         o.Int(e.line);
         o.Text(capture::DirName(e.dir));
         o.Int(e.id);
@@ -140,10 +172,25 @@ void WriteEvents(std::string &data, const std::vector<Event> &events) {
         o.Text(e.name);
         o.Text(e.values);
         o.Text(Visible(e.raw));
+        o.Bool(e.cut);
         o.EndArray();
     }
     o.EndArray();
-    data += o.str();
+    Out files(Out::Form::Json);
+    files.BeginArray();
+    for (const std::string &file : f.files) files.Text(Visible(file));
+    files.EndArray();
+    Out stretches(Out::Form::Json);
+    stretches.BeginArray();
+    for (const Stretch &s : f.stretches) {
+        stretches.BeginArray();
+        stretches.Real(s.x);
+        stretches.Real(s.t);
+        stretches.Bool(s.step);
+        stretches.EndArray();
+    }
+    stretches.EndArray();
+    data += o.str() + ",\"files\":" + files.str() + ",\"stretches\":" + stretches.str();
 }
 
 // The page's head, up to its main element.
@@ -161,7 +208,7 @@ void WriteHead(std::string &page, const std::string &title, const std::string (&
         page += "<strong>This capture has no times: the charts run over the line number</strong> (x axis), and "
                 "gaps and rates cannot be measured. Drag across a chart to zoom, double-click to zoom out.";
     else
-        page += "Times in UTC. Drag across a chart to zoom, double-click to zoom out.";
+        page += "Times in UTC, each as its capture wrote it. Drag across a chart to zoom, double-click to zoom out.";
     page += "</p></header>\n<main>\n";
 }
 
@@ -179,25 +226,33 @@ std::string WritePage(const Findings &f, const Tally::Counts &counts, const std:
     WriteHead(page, title, scripts, f.timed, dygraphsCss + "\n" + std::string(css->data, css->size));
     std::string side, tables;
     WriteCards(page, f, counts);
+    WriteSteps(page, f);
     WriteSide(side, f, counts);
     WriteTables(tables, f, counts);
 
-    std::string data = "{\"timed\":" + std::string(f.timed ? "true" : "false") + ",\"charts\":[";
+    std::string data = "{\"timed\":" + std::string(f.timed ? "true" : "false") +
+                       ",\"cut\":" + std::to_string(kEventText) + ",\"charts\":[";
     page += "<section class=\"charts\">\n";
-    for (const Chart *c : {&f.speed, &f.route, &f.sats}) WriteChart(page, *c, f.timed, data);
-    WriteChart(page, LinkChart(f), f.timed, data);
+    for (const Chart *c : {&f.speed, &f.route, &f.sats}) WriteChart(page, *c, f, data);
+    WriteChart(page, LinkChart(f), f, data);
     WriteTrack(page, f.track);
     page += side + "</section>\n" + tables;
     data += "],\"events\":";
-    WriteEvents(data, f.events);
+    WriteEvents(data, f);
     data += '}';
 
-    page += "<section class=\"events\"><h3>Events (<span data-figure=\"events\">" + std::to_string(f.events.size()) +
-            "</span>)</h3><p class=\"note\">Guidance, navigation status and operation, foreground, searches, "
-            "destination, account, version and UUID messages, road changes, and every drop, in capture order. Click a "
-            "row for its values whole and its raw text. <label>Filter: <input id=\"filter\" type=\"search\" "
+    const std::size_t listed = f.events.size();
+    page += "<section class=\"events\"><h3>Events (<span data-figure=\"events\">" + std::to_string(listed) + "</span>" +
+            (static_cast<long>(listed) < f.eventsSeen
+                 ? " listed of <span data-figure=\"events-seen\">" + std::to_string(f.eventsSeen) +
+                       "</span>: the first " + std::to_string(listed) + ", the others counted"
+                 : "") +
+            ")</h3><p class=\"note\">Guidance, navigation status and operation, foreground, searches, "
+            "destination, account, version and UUID messages, road changes, and every drop, in time order, "
+            "captures in time order. Click a row for its values and its raw text (each cut at " +
+            std::to_string(kEventText) + " bytes, saying so). <label>Filter: <input id=\"filter\" type=\"search\" "
             "placeholder=\"text in any column\"></label></p><table id=\"events\"><thead><tr><th>" +
-            std::string(f.timed ? "time" : "line") +
+            std::string(f.timed ? "time" : "line") + "</th><th>" + (f.files.size() > 1 ? "file:line" : "line") +
             "</th><th>dir</th><th>id</th><th>event</th><th>name</th><th>values</th></tr></thead><tbody></tbody></table>"
             "<p class=\"more\"><span id=\"events-shown\"></span> <button id=\"events-more\" type=\"button\"></button> "
             "<button id=\"events-all\" type=\"button\"></button></p></section>\n";

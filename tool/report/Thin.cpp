@@ -1,6 +1,7 @@
 #include "report/Thin.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace aptool::report {
 
@@ -34,6 +35,32 @@ std::vector<Point> Spaced(const std::vector<Point> &pts, std::size_t keep) {
     const std::size_t step = pts.size() > keep ? (pts.size() + keep - 1) / keep : 1;
     for (std::size_t i = 0; i < pts.size(); i += step) out.push_back(pts[i]);
     if (!pts.empty() && (pts.size() - 1) % step != 0) out.push_back(pts.back());
+    return out;
+}
+
+std::vector<double> Silences(const std::vector<Point> &pts, double gap) {
+    std::vector<double> steps, at;
+    for (std::size_t i = 1; i < pts.size(); ++i) steps.push_back(pts[i].x - pts[i - 1].x);
+    if (steps.empty()) return at;
+    std::vector<double> sorted = steps;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+    const double longest = std::max(gap, 2 * sorted[sorted.size() / 2]);
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        if (steps[i] > longest) at.push_back((pts[i].x + pts[i + 1].x) / 2);
+    return at;
+}
+
+std::vector<Point> Broken(const std::vector<Point> &pts, const std::vector<double> &silences) {
+    std::vector<Point> out;
+    out.reserve(pts.size());
+    std::size_t s = 0;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        if (i > 0) {
+            while (s < silences.size() && silences[s] <= pts[i - 1].x) ++s;
+            if (s < silences.size() && silences[s] < pts[i].x) out.push_back({silences[s], NAN});
+        }
+        out.push_back(pts[i]);
+    }
     return out;
 }
 

@@ -20,6 +20,15 @@ std::vector<Point> Thin(const std::vector<Point> &pts, std::size_t buckets);
 // Every point up to `keep`, else evenly spaced ones, the last always.
 std::vector<Point> Spaced(const std::vector<Point> &pts, std::size_t keep);
 
+// Where a series falls silent: the middle of each interval between its
+// points longer than twice its usual one (the median) and than `gap`.
+std::vector<double> Silences(const std::vector<Point> &pts, double gap);
+
+// The points with a break (a NaN value) between two of them wherever a
+// silence lies, one at most between two points, so that a chart does not
+// draw a line across it.
+std::vector<Point> Broken(const std::vector<Point> &pts, const std::vector<double> &silences);
+
 }  // namespace aptool::report
 
 #endif

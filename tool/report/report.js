@@ -7,19 +7,34 @@
   var colours = ['#1f6fb4', '#d9480f', '#2b8a3e', '#7048e8', '#c2255c'];
 
   function pad(n, w) { n = String(n); while (n.length < w) n = '0' + n; return n; }
+  function day(d) { return d.getUTCFullYear() + '-' + pad(d.getUTCMonth() + 1, 2) + '-' + pad(d.getUTCDate(), 2); }
   function clock(seconds) {
     var d = new Date(seconds * 1000);
     return pad(d.getUTCHours(), 2) + ':' + pad(d.getUTCMinutes(), 2) + ':' + pad(d.getUTCSeconds(), 2) + '.' +
       pad(d.getUTCMilliseconds(), 3);
   }
+  function when(seconds) { return seconds === null ? '' : day(new Date(seconds * 1000)) + ' ' + clock(seconds); }
+  // the time written at x of the charts' axis: each stretch of steady clock
+  // stands after the one before it ([x, time there, stepped])
+  var stretches = data.stretches;
+  function timeAt(x) {
+    var lo = 0, hi = stretches.length - 1;
+    if (hi < 0) return x;
+    if (x < stretches[0][0]) return stretches[0][1] - (stretches[0][0] - x);
+    while (lo < hi) { var mid = (lo + hi + 1) >> 1; if (stretches[mid][0] <= x) lo = mid; else hi = mid - 1; }
+    return stretches[lo][1] + (x - stretches[lo][0]);
+  }
+  var steps = stretches.filter(function (s) { return s[2]; });
 
   data.charts.forEach(function (c) {
     var el = document.getElementById('chart-' + c.id);
     if (!el || c.rows.length === 0) return;
-    var rows = c.rows;
-    if (data.timed) {
-      rows = rows.map(function (r) { var o = r.slice(); o[0] = new Date(r[0] * 1000); return o; });
-    }
+    // "gap": the series falls silent there, and dygraphs breaks its line at NaN
+    var rows = c.rows.map(function (r) {
+      var o = r.map(function (v) { return v === 'gap' ? NaN : v; });
+      if (data.timed) o[0] = new Date(r[0] * 1000);
+      return o;
+    });
     var series = {};
     c.onY2.forEach(function (label) { series[label] = { axis: 'y2' }; });
     var legend = document.createElement('div');
@@ -31,6 +46,21 @@
       series: series,
       colors: colours.slice(0, c.labels.length - 1),
       connectSeparatedPoints: true,
+      underlayCallback: function (ctx, area, g) {
+        // a dashed line where the clock stepped
+        ctx.save();
+        ctx.strokeStyle = '#868e96';
+        ctx.setLineDash([4, 4]);
+        steps.forEach(function (s) {
+          var x = g.toDomXCoord(data.timed ? s[0] * 1000 : s[0]);
+          if (x < area.x || x > area.x + area.w) return;
+          ctx.beginPath();
+          ctx.moveTo(x, area.y);
+          ctx.lineTo(x, area.y + area.h);
+          ctx.stroke();
+        });
+        ctx.restore();
+      },
       stepPlot: c.steps,
       strokeWidth: 1.6,
       drawPoints: rows.length < 80,
@@ -38,7 +68,16 @@
       legend: 'always',
       labelsDiv: legend,
       labelsSeparateLines: false,
-      axes: { x: { axisLabelWidth: 80 }, y: { axisLabelWidth: 60 }, y2: { independentTicks: true } },
+      axes: {
+        x: data.timed ? {
+          axisLabelWidth: 80,
+          // the times as written, not the places on the axis
+          axisLabelFormatter: function (d) { return clock(timeAt(d.getTime() / 1000)).slice(0, 8); },
+          valueFormatter: function (ms) { return when(timeAt(ms / 1000)); }
+        } : { axisLabelWidth: 80 },
+        y: { axisLabelWidth: 60 },
+        y2: { independentTicks: true }
+      },
       xlabel: data.timed ? undefined : 'line number'
     };
     if (c.y2) options.y2label = c.y2;
@@ -61,12 +100,13 @@
     tr.appendChild(td);
     return td;
   }
+  function where(e) { return (data.files.length > 1 ? data.files[e[1]] + ':' : '') + e[2]; }
   function row(e) {
-    // [x, file, line, dir, id, what, name, values, raw]
+    // [time, file, line, dir, id, what, name, values, raw, cut]
     var tr = document.createElement('tr');
     if (e[4] < 0) tr.className = 'drop';
-    var when = cell(tr, data.timed ? clock(e[0]) : String(e[2]), 'n');
-    when.title = e[1] + ':' + e[2];
+    cell(tr, data.timed ? when(e[0]) : String(e[2]), 'n');
+    cell(tr, where(e), 'n').title = data.files[e[1]] + ':' + e[2];
     cell(tr, e[3]);
     cell(tr, e[4] > 0 ? String(e[4]) : '');
     cell(tr, e[5]);
@@ -102,8 +142,9 @@
     var raw = document.createElement('tr');
     raw.className = 'raw';
     var td = document.createElement('td');
-    td.colSpan = 6;
-    [['values', tr.event[7]], ['raw text, ' + tr.event[1] + ' line ' + tr.event[2], tr.event[8]]].forEach(function (p) {
+    td.colSpan = 7;
+    var cut = tr.event[9] ? ' (cut: the first ' + data.cut + ' bytes)' : '';
+    [['values' + cut, tr.event[7]], ['raw text, ' + data.files[tr.event[1]] + ' line ' + tr.event[2] + cut, tr.event[8]]].forEach(function (p) {
       var h = document.createElement('div');
       h.className = 'what';
       h.textContent = p[0];
@@ -121,7 +162,7 @@
     timer = setTimeout(function () {
       var want = ev.target.value.toLowerCase();
       matching = want === '' ? data.events : data.events.filter(function (e) {
-        return ((data.timed ? clock(e[0]) : String(e[2])) + ' ' + e[3] + ' ' + e[4] + ' ' + e[5] + ' ' + e[6] + ' ' +
+        return ((data.timed ? when(e[0]) : '') + ' ' + where(e) + ' ' + e[3] + ' ' + e[4] + ' ' + e[5] + ' ' + e[6] + ' ' +
           e[7]).toLowerCase().indexOf(want) >= 0;
       });
       tbody.textContent = '';

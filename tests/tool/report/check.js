@@ -31,6 +31,9 @@
   function run() {
     var fails = errors.slice();
     var want = window.reportExpected;
+    var data = JSON.parse(document.getElementById('report-data').textContent);
+    var rowsOf = {};
+    data.charts.forEach(function (c) { rowsOf['chart-' + c.id] = c.rows; });
     var charts = document.querySelectorAll('[data-points]');
     if (charts.length !== want.charts) fails.push(charts.length + ' chart elements with data-points, expected ' + want.charts);
     Array.prototype.forEach.call(charts, function (el) {
@@ -42,7 +45,20 @@
         var drawn = line ? line.getAttribute('points').trim().split(/\s+/).length : 0;
         if (drawn !== points) fails.push(name + ': ' + drawn + ' points drawn, data-points says ' + points);
         if (!el.querySelector('.start') || !el.querySelector('.end')) fails.push(name + ': start or end not marked');
+        var bar = el.querySelector('.bar'), width = el.viewBox.baseVal.width;
+        if (!bar || !(Number(bar.getAttribute('x2')) - Number(bar.getAttribute('x1')) <= width / 5)) {
+          fails.push(name + ': the scale bar is ' + (bar ? bar.getAttribute('x2') : 'missing') + ', wider than a fifth of ' + width);
+        }
         return;
+      }
+      // every value kept is in the rows, in the order of the axis
+      var rows = rowsOf[name] || [], values = 0;
+      rows.forEach(function (r, i) {
+        if (i && r[0] < rows[i - 1][0]) fails.push(name + ': row ' + i + ' stands before the one above it');
+        for (var k = 1; k < r.length; k++) values += typeof r[k] === 'number' ? 1 : 0;
+      });
+      if (String(values) !== el.getAttribute('data-kept')) {
+        fails.push(name + ': ' + values + ' values in the rows, data-kept says ' + el.getAttribute('data-kept'));
       }
       // the attribute tells what dygraphs was given
       if (!el.chart || el.chart.numRows() !== points) {
