@@ -11,6 +11,7 @@
 #include "bind/Catalogue.h"
 #include "bind/Index.h"
 #include "text/IdList.h"
+#include "text/Suggest.h"
 
 namespace aptool {
 
@@ -30,8 +31,14 @@ const OutboundEntry &Resolve(const std::string &name) {
     }
     if (const OutboundEntry *e = index::BuilderByName(name)) return *e;
     std::string hint;
-    if (const OutboundEntry *e = index::BuilderIgnoringCase(name))
+    if (const OutboundEntry *e = index::BuilderIgnoringCase(name)) {
         hint = std::string(" (did you mean ") + e->builder + "?)";
+    } else {
+        // the nearest names, without the prefix, as a person types them
+        std::vector<std::string> bare;
+        for (const char *b : index::BuilderNames()) bare.emplace_back(Bare(b));
+        hint = DidYouMean(Bare(name), bare);
+    }
     throw ToolError(kUsage, "no builder is called \"" + name + "\"" + hint + "; aprotocol list shows them all");
 }
 

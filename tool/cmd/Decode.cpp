@@ -16,6 +16,7 @@
 #include "io/Signals.h"
 #include "text/Error.h"
 #include "text/LogSink.h"
+#include "text/Suggest.h"
 
 namespace aptool {
 
@@ -25,7 +26,11 @@ namespace {
 std::string CatalogueName(const std::string &name) {
     if (!index::InboundByHandler(name).empty() || !index::OutboundByBuilder(name).empty())
         return std::string(kPrefix) + std::string(Bare(name));
-    throw ToolError(kUsage, "no handler or builder is called \"" + name + "\" (aprotocol list shows them)");
+    std::vector<std::string> names;
+    for (const auto *list : {&index::HandlerNames(), &index::BuilderNames()})
+        for (const char *n : *list) names.emplace_back(Bare(n));
+    throw ToolError(kUsage, "no handler or builder is called \"" + name + "\"" + DidYouMean(Bare(name), names) +
+                                " (aprotocol list shows them)");
 }
 
 struct DecodeOptions {

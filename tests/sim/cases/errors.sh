@@ -15,7 +15,7 @@ done <<'TABLE'
 {"on": 40402, "send": [], "dely": 1}|a rule has "on", "send", "delay" and "close", not "dely"
 {"on": 40402}|a rule needs "send" (an empty list sends nothing)
 {"on": 30402, "send": []}|"on": 30402 is not an outbound identifier (40000 to 40999)
-{"on": "GoHomeRequest", "send": []}|"on": no builder is called "GoHomeRequest"; aprotocol list shows them all
+{"on": "GoHomeRequest", "send": []}|"on": no builder is called "GoHomeRequest" (did you mean "GoHomeReq"?); aprotocol list shows them all
 {"on": "gohomereq", "send": []}|"on": no builder is called "gohomereq" (did you mean AProtocolGoHomeReq?); aprotocol list shows them all
 {"on": "SingleQuery", "send": []}|"on": AProtocolSingleQuery builds any identifier; name the identifier instead
 {"on": [[40402]], "send": []}|"on": a list of identifiers or names
@@ -31,7 +31,7 @@ done <<'TABLE'
 {"expect_none": "GoHomeReq", "where": {}}|an expect_none step has "expect_none", "within" and "name", not "where"
 {"send": {"Id": 30402}, "delay": 1}|a send step has "send" and "name", not "delay"
 {"sleep": 1, "within": 1}|a sleep step has "sleep" and "name", not "within"
-{"expect": "GoHomeRequest"}|"expect": no builder is called "GoHomeRequest"; aprotocol list shows them all
+{"expect": "GoHomeRequest"}|"expect": no builder is called "GoHomeRequest" (did you mean "GoHomeReq"?); aprotocol list shows them all
 {"expect_none": ["GoHomeReq", "gohomereq"]}|"expect_none": no builder is called "gohomereq" (did you mean AProtocolGoHomeReq?); aprotocol list shows them all
 {"expect": 40999}|"expect": 40999 is no message of the catalogue
 {"expect": 30402}|"expect": 30402 is not an outbound identifier (40000 to 40999)
