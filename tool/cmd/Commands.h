@@ -45,10 +45,13 @@ struct SimulateOptions {
     std::string junit;     // with once: the JUnit XML report's file; empty: none
 };
 
+// Not a level: --log-level not given to host.
+inline constexpr int kHostLogDefault = -1;
+
 struct HostOptions {
     std::string connect;
     bool text = false;
-    int logLevel = 8;
+    int logLevel = kHostLogDefault;  // the library's failure lines, from 8 up at a terminal
     double linger = 0.5;   // seconds of reading after the last command
     double retry = 0;      // seconds of trying to connect
     std::size_t maxLine = 64 * 1024;

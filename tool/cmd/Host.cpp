@@ -2,6 +2,8 @@
 // input (talk/HostScript.h) are built with the library, sent and freed;
 // every line that comes back goes through AProtocolParase, and each
 // delivery prints as `decode` prints it (talk/HostLoop.h).
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -46,7 +48,12 @@ int RunHost(const HostOptions &options) {
     channel::StopSignals signals;
     if (!loop.Connect(channel::ParseAddress(options.connect), signals)) return kInput;
     TextDecoder decoder(options.text, false, filter);
-    StderrLog log(options.logLevel);
+    // a person at the prompt has --hide for a drive's receipts; a script's
+    // output gets the library's failures alone, as decode's
+    const int level = options.logLevel != kHostLogDefault ? options.logLevel
+                      : isatty(STDOUT_FILENO)             ? 8
+                                                          : kLibraryFailures;
+    StderrLog log(level);
     loop.Run(decoder, log, signals);
     std::fflush(stdout);
     decoder.Summary();

@@ -15,7 +15,8 @@ const char *const kTextForm = "Compact human-readable lines instead of JSON line
 void AddLog(CLI::App *cmd, int &level) {
     const std::string byDefault = level == kLibraryFailures ? "its failure lines alone"
                                   : level >= kNoLibraryLog ? "none"
-                                                           : "from " + std::to_string(level) + " up";
+                                  : level < 0 ? "its failure lines alone; from 8 up when standard output is a terminal"
+                                              : "from " + std::to_string(level) + " up";
     auto *l = cmd->add_option("--log-level", level,
                               "Show the library's log lines from this level up on standard error (default: " +
                                   byDefault + "). The "
