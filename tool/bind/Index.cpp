@@ -17,7 +17,7 @@ struct Tables {
     std::unordered_map<std::string, std::vector<const In *>> byHandler, byRegistration;
     std::unordered_map<std::string, std::vector<const Out *>> byBuilder;
     std::vector<const char *> handlers, builders;
-    std::unordered_map<int, std::vector<std::string>> valueNames;
+    std::unordered_map<int, std::vector<std::string>> valueNames, valuePaths;
 
     Tables() {
         std::unordered_map<std::string, const InboundEntry *> bindings;
@@ -44,6 +44,10 @@ struct Tables {
             std::vector<std::string> &names = valueNames[m.row->id];
             for (std::string &n : SplitNames(m.row->values))
                 if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(std::move(n));
+            if (m.binding == nullptr) continue;
+            std::vector<std::string> &paths = valuePaths[m.row->id];
+            for (const std::string &p : m.binding->paths)
+                if (std::find(paths.begin(), paths.end(), p) == paths.end()) paths.push_back(p);
         }
         for (std::size_t i = 0; i < out.size(); ++i) {
             const Out &m = out[i];
@@ -101,6 +105,12 @@ const std::vector<std::string> &ValueNames(int id) {
     static const std::vector<std::string> none;
     auto it = T().valueNames.find(id);
     return it == T().valueNames.end() ? none : it->second;
+}
+
+const std::vector<std::string> &ValuePaths(int id) {
+    static const std::vector<std::string> none;
+    auto it = T().valuePaths.find(id);
+    return it == T().valuePaths.end() ? none : it->second;
 }
 
 }  // namespace aptool::index
