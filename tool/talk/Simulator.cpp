@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "bind/Bindings.h"
 #include "decode/Reasons.h"
@@ -69,6 +70,16 @@ std::string NoRequest(const std::string &line, JsonPtr &req, int *id) {
     return std::string("its \"Id\" is ") + JsonTypeWords(json_object_get_type(idv)) + ", not an integer";
 }
 
+// FILE.N is the head, N and the tail: the name up to its extension and a
+// dot, and the extension ("s.log": "s." and ".log"; "s": "s." and "").
+std::pair<std::string, std::string> RecordingParts(const std::string &file) {
+    const std::size_t slash = file.rfind('/');
+    const std::size_t dot = file.rfind('.');
+    if (dot != std::string::npos && dot > (slash == std::string::npos ? 0 : slash + 1))
+        return {file.substr(0, dot + 1), file.substr(dot)};
+    return {file + ".", std::string()};
+}
+
 }  // namespace
 
 struct Simulator::Host {
@@ -104,11 +115,8 @@ struct Simulator::Host {
 // s.log, s.2.log) and so on.
 std::string RecordingPath(const std::string &file, long number) {
     if (number == 1) return file;
-    const std::size_t slash = file.rfind('/');
-    const std::size_t dot = file.rfind('.');
-    const bool ext = dot != std::string::npos && dot > (slash == std::string::npos ? 0 : slash + 1);
-    const std::string n = "." + std::to_string(number);
-    return ext ? file.substr(0, dot) + n + file.substr(dot) : file + n;
+    const auto [head, tail] = RecordingParts(file);
+    return head + std::to_string(number) + tail;
 }
 
 // FILE itself, and every FILE.N there is in its folder (an input is a file
@@ -118,11 +126,8 @@ void RefuseRecordingOver(const std::string &file, const std::vector<output::Inpu
     output::RefuseInput(file, "--record", inputs);
     const std::size_t slash = file.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
-    // FILE.N is `head` N `tail`: the name up to its extension and a dot,
-    // the number, the extension
-    const std::string two = RecordingPath(file, 2).substr(dir.size());
-    const std::size_t at = two.rfind(".2") + 1;
-    const std::string head = two.substr(0, at), tail = two.substr(at + 1);
+    auto [head, tail] = RecordingParts(file);
+    head.erase(0, dir.size());
     std::unique_ptr<DIR, int (*)(DIR *)> d(opendir(dir.empty() ? "." : dir.c_str()), &closedir);
     if (!d) return;  // nothing can be read there, so no input is there either
     while (const dirent *e = readdir(d.get())) {

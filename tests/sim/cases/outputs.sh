@@ -8,11 +8,12 @@
 cp "$examples/drive.log" drive.log
 cp "$examples/drive.jsonl" rec.3.jsonl
 printf '%s\n' '(1.0) in {"Id":30900,"HeartBeat":1}' '(1.5) in {"Id":30900,"HeartBeat":2}' > beats.log
+cp beats.log out.7.2
 printf '%s\n' '{"stream": "rec.3.jsonl", "rate": 50}' '{"replay": "beats.log"}' '{"sleep": 0}' > s.jsonl
 ln s.jsonl hard.jsonl
 ln -s drive.log soft.log
 mkdir sub
-sums() { md5sum s.jsonl rec.3.jsonl beats.log drive.log; }
+sums() { md5sum s.jsonl rec.3.jsonl beats.log drive.log out.7.2; }
 sums > before.sums
 
 # simulate: each output onto each kind of input, status 2 and its words
@@ -33,6 +34,7 @@ done <<'TABLE'
 --record ./beats.log --scenario s.jsonl|--record ./beats.log is the capture of the replay step on line 2 (beats.log), which it would overwrite
 --record hard.jsonl --scenario s.jsonl|--record hard.jsonl is the scenario (s.jsonl), which it would overwrite
 --record drive.log --scenario s.jsonl --replay soft.log|--record drive.log is the capture being replayed (soft.log), which it would overwrite
+--record out.2 --replay out.7.2|--record out.7.2 is the capture being replayed (out.7.2), which it would overwrite
 TABLE
 sums | cmp -s - before.sums || fail "an input was touched: $(sums | diff before.sums - | head -4)"
 expect_gone rec.jsonl
