@@ -4,7 +4,7 @@
 # over everything the corpus grew to. Any finding fails the script and leaves
 # the input in $BUILD/artifacts/ (also printed in base64, for a reproducer).
 #
-#   ci/fuzz.sh                       # 60 s per target (inbound, outbound, capture)
+#   ci/fuzz.sh                       # 60 s per target (inbound, outbound, capture, scenario, host)
 #   FUZZ_SECONDS=600 ci/fuzz.sh      # longer, locally
 #   ci/fuzz.sh inbound               # one target
 #
@@ -17,7 +17,7 @@ BUILD=${BUILD_DIR:-build-fuzz}
 case "$BUILD" in /*) ;; *) BUILD=$ROOT/$BUILD ;; esac
 SECS=${FUZZ_SECONDS:-60}
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(inbound outbound capture)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(inbound outbound capture scenario host)
 
 bash ci/need.sh fuzz clang-14 libclang-rt-14-dev
 
@@ -39,7 +39,7 @@ seed_lines() {  # file dir
         printf '%s' "$line" > "$2/$(basename "$1" | tr . _)-$n"
     done < "$1"
 }
-for t in inbound outbound capture; do mkdir -p "$BUILD/seeds/$t" "$BUILD/corpus/$t"; done
+for t in inbound outbound capture scenario host; do mkdir -p "$BUILD/seeds/$t" "$BUILD/corpus/$t"; done
 mkdir -p "$BUILD/artifacts"
 seed_lines fuzz/seeds/inbound.jsonl "$BUILD/seeds/inbound"
 seed_lines examples/drive.jsonl "$BUILD/seeds/inbound"
@@ -47,6 +47,12 @@ seed_lines examples/drive.jsonl "$BUILD/seeds/inbound"
 # directions, well formed and not.
 seed_lines examples/drive.log "$BUILD/seeds/capture"
 seed_lines tests/tool/data/timed.jsonl "$BUILD/seeds/capture"
+# Scenario and host: every line of the example suites and of their seeds.
+seed_lines fuzz/seeds/scenario.jsonl "$BUILD/seeds/scenario"
+seed_lines examples/default-scenario.jsonl "$BUILD/seeds/scenario"
+seed_lines examples/checks/checks.jsonl "$BUILD/seeds/scenario"
+seed_lines fuzz/seeds/host.commands "$BUILD/seeds/host"
+seed_lines examples/checks/head-unit.commands "$BUILD/seeds/host"
 for i in $(seq 0 127); do
     printf "\\x$(printf %02x "$i")\\x01\\x80\\x7f\\xff\\x00\\x22\\x5c\\x41\\x41\\x41\\x41" > "$BUILD/seeds/outbound/b$i"
 done

@@ -1,6 +1,6 @@
 # The tool's rooms below its commands (text, io, bind, decode, talk, report)
-# as one static library, which the tool, the unit tests and the capture
-# fuzzer link. aprotocol_toolkit(NAME LIBRARY) adds it as target NAME,
+# as one static library, which the tool, the unit tests and the tool's
+# fuzzers link. aprotocol_toolkit(NAME LIBRARY) adds it as target NAME,
 # linked with LIBRARY (the library itself, or the fuzzers' instrumented
 # copy of it).
 set(APROTOCOL_TOOL_DIR ${CMAKE_CURRENT_LIST_DIR})

@@ -63,19 +63,27 @@ TEST(ReplayScript, InRecordsAndUntimedLinesAreSentOutRecordsAndMalformedLinesAre
     EXPECT_EQ(s.texts[0].text, "{\"Id\":30000}");
     EXPECT_EQ(s.texts[2].text, "{\"Id\":30900,\"HeartBeat\":2}") << "the CR of a CR LF is not part of the text";
     EXPECT_EQ(s.texts[4].text, "{\"Id\":30402,\"Ret\":0}");
-    // each gap counts from the in record before, across the out records
+    // each gap counts from the in record before, across the out records;
+    // the record after the clock stepped back takes the usual gap, the
+    // median of the others (0.5, 1.0 and 2.8)
     const double gaps[] = {0, 0.5, 1.0, 0, 2.8};
     for (std::size_t i = 0; i < 5; ++i) {
         EXPECT_TRUE(s.texts[i].timed);
+        EXPECT_EQ(s.texts[i].afterStep, i == 3) << i;
         EXPECT_NEAR(s.texts[i].gap, gaps[i], 1e-9) << i;
     }
     EXPECT_EQ(s.outbound, 2);
-    EXPECT_EQ(s.backwards, 1);
+    EXPECT_EQ(s.steps, 1);
+    EXPECT_EQ(s.firstStep, 6);
+    EXPECT_NEAR(s.usualGap, 1.0, 1e-9);
     EXPECT_EQ(s.malformed, 1);
     EXPECT_EQ(s.firstMalformed, 7);
-    EXPECT_NEAR(s.Duration(10), 4.3, 1e-9);
+    EXPECT_NEAR(s.Duration(10), 5.3, 1e-9);
     const std::string d = s.Describe(10, 0.5);
-    EXPECT_NE(d.find("5 texts, 8.6 s at speed 0.5"), std::string::npos) << d;
+    EXPECT_NE(d.find("5 texts, 10.6 s at speed 0.5"), std::string::npos) << d;
+    EXPECT_NE(d.find("1 clock step (line 6: back by 0.3 s), the text after it sent after the usual gap of 1 s"),
+              std::string::npos)
+        << d;
     EXPECT_NE(d.find("2 out records not sent"), std::string::npos) << d;
     EXPECT_NE(d.find("1 malformed line not sent (line 7: "), std::string::npos) << d;
 
@@ -91,7 +99,7 @@ TEST(ReplaySender, KeepsTheCapturesGapsScaledBySpeed) {
     for (double speed : {1.0, 2.0, 0.5}) {
         const std::vector<Sent> out = Paced(s, {speed, 10, false});
         ASSERT_EQ(out.size(), 5u);
-        const double at[] = {0, 0.5, 1.5, 1.5, 4.3};
+        const double at[] = {0, 0.5, 1.5, 2.5, 5.3};
         for (std::size_t i = 0; i < out.size(); ++i)
             EXPECT_NEAR(out[i].at - out[0].at, at[i] / speed, 1e-9) << "speed " << speed << ", text " << i;
         EXPECT_EQ(out[4].text, s.texts[4].text);
@@ -102,6 +110,58 @@ TEST(ReplaySender, KeepsTheCapturesGapsScaledBySpeed) {
     ASSERT_EQ(out.size(), 3u);
     EXPECT_NEAR(out[1].at - out[0].at, 0.125, 1e-9);
     EXPECT_NEAR(out[2].at - out[0].at, 0.25, 1e-9);
+}
+
+// A clock that steps, back or forward by more than an hour: the text after
+// the step comes after the capture's usual gap, or after one period of the
+// rate when the capture has no other gap to go by; the gaps around the step
+// keep their own lengths.
+TEST(ReplaySender, AClockStepIsSentAfterTheUsualGap) {
+    struct Case {
+        const char *name;
+        const char *capture;
+        double rate;
+        std::vector<double> at;  // of each text, after the first
+        long steps;
+    };
+    const Case cases[] = {
+        {"the longest step a capture holds (to the end of the year 9999), nothing else to go by",
+         "(1.000000) in {\"Id\":30900,\"HeartBeat\":1}\n(253402300799.000000) in {\"Id\":30900,\"HeartBeat\":2}\n", 4,
+         {0, 0.25}, 1},
+        {"10^11 s forward across an out record, among gaps of 2 s",
+         "(10.0) in {\"Id\":30900}\n(12.0) in {\"Id\":30900}\n(14.0) in {\"Id\":30900}\n"
+         "(100000000000.0) out {\"Id\":40402,\"IsGuide\":1}\n(100000000003.0) in {\"Id\":30900}\n"
+         "(100000000005.0) in {\"Id\":30900}\n",
+         10, {0, 2, 4, 6, 8}, 1},
+        {"back by 50 s, then on",
+         "(100.0) in {\"Id\":30900}\n(101.0) in {\"Id\":30900}\n(51.0) in {\"Id\":30900}\n(52.5) in {\"Id\":30900}\n",
+         10, {0, 1, 2.25, 3.75}, 1},  // the median of 1 and 1.5
+        {"an hour exactly is no step", "(0.0) in {\"Id\":30900}\n(3600.0) in {\"Id\":30900}\n", 10, {0, 3600}, 0},
+    };
+    for (const Case &c : cases) {
+        const rp::Script s = rp::Load("c.log", c.capture);
+        EXPECT_EQ(s.steps, c.steps) << c.name;
+        EXPECT_EQ(s.DescribeSteps(c.rate).empty(), c.steps == 0) << c.name;
+        const std::vector<Sent> out = Paced(s, {1, c.rate, false});
+        ASSERT_EQ(out.size(), c.at.size()) << c.name;
+        for (std::size_t i = 0; i < out.size(); ++i) EXPECT_NEAR(out[i].at - out[0].at, c.at[i], 1e-6) << c.name << ", text " << i;
+        EXPECT_NEAR(s.Duration(c.rate), c.at.back(), 1e-6) << c.name;
+    }
+    const rp::Script far = rp::Load("far.log", cases[0].capture);
+    EXPECT_EQ(far.DescribeSteps(4),
+              "1 clock step (line 2: forward by 2.53402e+11 s), the text after it sent after one period, 0.25 s");
+    // 10^12 s on is past any clock: no record, and nothing to wait for
+    const rp::Script beyond = rp::Load("beyond.log", "(1.0) in {\"Id\":30900}\n(1000000000001.0) in {\"Id\":30900}\n");
+    EXPECT_EQ(beyond.texts.size(), 1u);
+    EXPECT_EQ(beyond.malformed, 1);
+    EXPECT_EQ(beyond.steps, 0);
+}
+
+TEST(ReplayPace, SpeedsAndRatesOutsideTheirRangesAreRefused) {
+    for (double ok : {0.0, 1e-3, 1.0, 1e3}) EXPECT_TRUE(rp::SpeedOk(ok)) << ok;
+    for (double bad : {-1.0, 1e-300, 9e-4, 1000.5, 1e300, std::nan("")}) EXPECT_FALSE(rp::SpeedOk(bad)) << bad;
+    for (double ok : {1e-3, 10.0, 1e5}) EXPECT_TRUE(rp::RateOk(ok)) << ok;
+    for (double bad : {0.0, -3.0, 1e-300, 1e5 + 1, std::nan("")}) EXPECT_FALSE(rp::RateOk(bad)) << bad;
 }
 
 TEST(ReplaySender, SpeedZeroSendsEverythingAtOnceAndNothingBeforeItsTime) {
@@ -125,13 +185,13 @@ TEST(ReplaySender, SmallDelaysAreMadeUpAStallMovesTheRestBack) {
     // woken 0.1 s late every time: the schedule holds, nothing drifts
     std::vector<Sent> out = Paced(s, {1, 10, false}, 0.1);
     ASSERT_EQ(out.size(), 5u);
-    EXPECT_NEAR(out[4].at - out[0].at, 4.3, 1e-9);
+    EXPECT_NEAR(out[4].at - out[0].at, 5.3, 1e-9);
     // a stall of 3 s before the third text: no burst after it, the gaps
     // from there on are the capture's
     out = Paced(s, {1, 10, false}, 0, 2, 3);
     ASSERT_EQ(out.size(), 5u);
     EXPECT_NEAR(out[2].at - out[1].at, 1.0 + 3, 1e-9);
-    EXPECT_NEAR(out[4].at - out[2].at, 2.8, 1e-9);
+    EXPECT_NEAR(out[4].at - out[2].at, 1.0 + 2.8, 1e-9);  // the usual gap after the step back, then 2.8
 }
 
 TEST(ReplaySender, LoopsAndSaysWhereAPassEnds) {

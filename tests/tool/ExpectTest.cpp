@@ -105,6 +105,45 @@ TEST(ExpectEngine, ABacklogPassesChecksInTurnAndAFailedCheckTakesIt) {
     EXPECT_EQ(e.Begin(Expect(30900), 4), Verdict::Open);  // the failed expect took the backlog
 }
 
+// A check that sees nothing of its identifiers because an earlier, named
+// check took the last of them says which one: of several identifiers, the
+// one taken last; in a step's words (no source) by the identifier alone.
+TEST(ExpectEngine, AFailureNamesTheCheckThatTookItsMessage) {
+    auto named = [](std::vector<int> ids, std::string by, std::vector<Condition> conditions = {}) {
+        Check c;
+        c.ids = std::move(ids);
+        c.what = std::to_string(c.ids.front());
+        c.conditions = std::move(conditions);
+        c.by = std::move(by);
+        return c;
+    };
+    Engine e("<peer>");
+    e.Offer({1, 30402, R"({"ret":0})"}, 0);
+    ASSERT_EQ(e.Begin(named({30402}, "the wait at stdin:1"), 0), Verdict::Passed);
+    e.Offer({2, 30403, R"({"ret":0})"}, 0);
+    ASSERT_EQ(e.Begin(named({30403}, "the expect at stdin:2"), 0), Verdict::Passed);
+    ASSERT_EQ(e.Begin(named({30402}, "", Ret("0")), 1), Verdict::Open);
+    EXPECT_EQ(e.End(), "no 30402 came, nor anything else; the last 30402, <peer>:1, was taken by the wait at stdin:1");
+    ASSERT_EQ(e.Begin(named({30402, 30403}, ""), 1), Verdict::Open);
+    e.Offer({3, 30900, R"({})"}, 1);
+    EXPECT_EQ(e.End(), "no 30402 came; what came: 30900; the last 30403, <peer>:2, was taken by the expect at stdin:2");
+    // a near miss is named along with it; a check without a name is not
+    e.Offer({4, 30402, R"({"ret":5})"}, 2);
+    ASSERT_EQ(e.Begin(named({30402}, "", Ret("0")), 2), Verdict::Open);
+    EXPECT_EQ(e.End(), "30402 came 1 time, never so; the closest: <peer>:4 30402 ret=5 (not 0); the last 30402, "
+                       "<peer>:1, was taken by the wait at stdin:1");
+    e.Offer({5, 30900, R"({})"}, 3);
+    ASSERT_EQ(e.Begin(named({30900}, ""), 3), Verdict::Passed);
+    ASSERT_EQ(e.Begin(named({30900}, ""), 3), Verdict::Open);
+    EXPECT_EQ(e.End(), "no 30900 came, nor anything else");
+
+    Engine steps("");
+    steps.Offer({0, 40402, R"({"IsGuide":1})"}, 0);
+    ASSERT_EQ(steps.Begin(named({40402}, "step 2 (line 3)"), 0), Verdict::Passed);
+    ASSERT_EQ(steps.Begin(named({40402}, "step 3 (line 4)"), 0), Verdict::Open);
+    EXPECT_EQ(steps.End(), "no 40402 came, nor anything else; the last 40402 was taken by step 2 (line 3)");
+}
+
 TEST(ExpectEngine, WhatCameInsteadAndTheClosestMisses) {
     Engine e("<peer>");
     ASSERT_EQ(e.Begin(Expect(30301), 0), Verdict::Open);

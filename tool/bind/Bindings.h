@@ -62,6 +62,7 @@ struct InboundEntry {
     std::vector<const char *> names;  // of the values the callback receives
     std::vector<std::string> types;   // and their types, as the help names them
     const char *needs = nullptr;      // member without which no callback is called
+    std::vector<std::string> paths;   // of the values and of what is inside them (AddValuePaths)
 };
 
 template <auto Reg>
@@ -91,6 +92,13 @@ struct Tap<Reg> {
 
     static void Install() { (void)Reg(&Callback); }
     static std::vector<std::string> Types() { return {TypeName<A>()...}; }
+    static std::vector<std::string> Paths() {
+        std::vector<std::string> out;
+        std::size_t i = 0;
+        (AddValuePaths<A>(names[i++], out), ...);
+        (void)i;
+        return out;
+    }
 };
 
 // The blank-separated names of a catalogue row's callback values.
@@ -108,7 +116,7 @@ InboundEntry FromRow(std::size_t binding) {
     T::names = SplitNames(row.values);
     std::vector<const char *> names;
     for (const std::string &n : T::names) names.push_back(n.c_str());
-    return InboundEntry{row.registration, &T::Install, names, T::Types(), row.required};
+    return InboundEntry{row.registration, &T::Install, names, T::Types(), row.required, T::Paths()};
 }
 
 // ---- outbound -------------------------------------------------------------

@@ -33,7 +33,7 @@ struct Tables {
     std::vector<const char *> handlers, builderNames;
     std::vector<const OutboundEntry *> builders;
     std::unordered_map<std::string, const OutboundEntry *> builderByName, builderByLower;
-    std::unordered_map<int, std::vector<std::string>> valueNames;
+    std::unordered_map<int, std::vector<std::string>> valueNames, valuePaths;
 
     Tables() {
         // The entries are made from the rows and named by them, so each row
@@ -61,6 +61,9 @@ struct Tables {
         std::vector<std::string> &names = valueNames[m.row->id];
         for (std::string &n : SplitNames(m.row->values))
             if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(std::move(n));
+        std::vector<std::string> &paths = valuePaths[m.row->id];
+        for (const std::string &p : m.binding->paths)
+            if (std::find(paths.begin(), paths.end(), p) == paths.end()) paths.push_back(p);
     }
 
     void AddOutbound(const Out &m) {
@@ -131,6 +134,12 @@ const OutboundEntry *BuilderIgnoringCase(std::string_view name) {
 const std::vector<std::string> &ValueNames(int id) {
     static const std::vector<std::string> none;
     const auto *v = Find(T().valueNames, id);
+    return v ? *v : none;
+}
+
+const std::vector<std::string> &ValuePaths(int id) {
+    static const std::vector<std::string> none;
+    const auto *v = Find(T().valuePaths, id);
     return v ? *v : none;
 }
 

@@ -61,6 +61,9 @@ const OutboundEntry *BuilderIgnoringCase(std::string_view name);
 // The names of the values that a text of identifier `id` delivers, in the
 // order its callbacks receive them; empty when no callback takes it.
 const std::vector<std::string> &ValueNames(int id);
+// Those names and the paths inside the values (AddValuePaths in
+// Values.h: "list.#.szName"); empty when no callback takes it.
+const std::vector<std::string> &ValuePaths(int id);
 
 }  // namespace aptool::index
 

@@ -205,6 +205,47 @@ std::string TypeName() {
     }
 }
 
+// The dotted paths of the values inside a value of type T named `path`,
+// as decode names them and the host's expect takes them: a record's fields
+// ("version.szSoftVer") and a list's entries ("list.#.szName", "#" for an
+// entry's number), each path once, the value's own first.
+template <class T>
+void AddValuePaths(const std::string &path, std::vector<std::string> &out);
+
+struct PathVisitor {
+    std::string prefix;
+    std::vector<std::string> &out;
+    template <class F>
+    void operator()(const char *name, const F &) {
+        AddValuePaths<F>(prefix + name, out);
+    }
+    template <class P, class N>
+    void Bytes(const char *pname, const P &, const char *nname, const N &) {
+        out.push_back(prefix + pname);
+        out.push_back(prefix + nname);
+    }
+};
+
+template <class T>
+void AddValuePaths(const std::string &path, std::vector<std::string> &out) {
+    using U = std::remove_cv_t<std::remove_reference_t<T>>;
+    if constexpr (std::is_pointer_v<U> && IsRecord<std::remove_cv_t<std::remove_pointer_t<U>>>::value) {
+        AddValuePaths<std::remove_cv_t<std::remove_pointer_t<U>>>(path, out);  // printed as the record
+        return;
+    }
+    out.push_back(path);
+    if constexpr (std::is_array_v<U>) {
+        using E = std::remove_cv_t<std::remove_extent_t<U>>;
+        if constexpr (!std::is_same_v<E, char>) AddValuePaths<E>(path + ".#", out);
+    } else if constexpr (IsVector<U>::value) {
+        AddValuePaths<typename U::value_type>(path + ".#", out);
+    } else if constexpr (IsRecord<U>::value && std::is_default_constructible_v<U>) {
+        U r{};
+        PathVisitor v{path + ".", out};
+        VisitFields(r, v);
+    }
+}
+
 // Texts that const char * fields of an input record point to.
 using TextArena = std::deque<std::string>;
 

@@ -12,6 +12,7 @@
 #include "cmd/Commands.h"
 #include "cmd/Options.h"
 #include "decode/TextDecoder.h"
+#include "io/Output.h"
 #include "io/Signals.h"
 #include "io/Socket.h"
 #include "talk/HostLoop.h"
@@ -41,6 +42,8 @@ HostSettings Settings(const HostOptions &o) { return {o.linger, o.retry, o.maxLi
 
 int RunHost(const HostOptions &options) {
     const DecodeFilter filter = Filter(options);
+    // the script would be truncated, and its records read back as commands
+    output::RefuseInput(options.record, "--record", {{"-", "standard input"}});
     const HostSettings settings = Settings(options);
     HostVoice voice;
     HostScript script(voice, std::max(options.maxLine, kMinCommandLine));
@@ -86,7 +89,8 @@ Command AddHost(CLI::App &tool) {
                       "(default: both).")
         ->type_name("TEXT:{in,out}");
     hostc->add_option("--record", o->record,
-                      "Record every text sent and received as a timed capture, created or truncated (default: none).")
+                      "Record every text sent and received as a timed capture, created or truncated (never "
+                      "standard input, nor through a symbolic link) (default: none).")
         ->type_name("FILE");
     hostc->add_option("--max-line", o->maxLine,
                       "Longest line received, in bytes; longer ones are reported and skipped (default " +

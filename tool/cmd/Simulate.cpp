@@ -3,17 +3,17 @@
 // file or the built-in default, or replaying a capture.
 #include <CLI/CLI.hpp>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cmd/Commands.h"
 #include "cmd/Options.h"
 #include "io/Capture.h"
+#include "io/Output.h"
 #include "io/Replay.h"
+#include "talk/Junit.h"
 #include "talk/Scenario.h"
 #include "talk/Simulator.h"
 #include "text/Error.h"
@@ -24,7 +24,35 @@ namespace {
 
 SimulatorSettings Settings(const SimulateOptions &o) {
     // field by field, in the order SimulatorSettings declares them
-    return {o.listen, o.allowRemote, o.serve, o.once, o.record, o.replay, o.scenario, o.maxLine, o.maxQueue};
+    return {o.listen, o.allowRemote, o.serve, o.once, o.record, o.junit, o.maxLine, o.maxQueue};
+}
+
+// What --speed and --rate take: what a scenario's "speed" and "rate" take.
+CLI::Validator PaceCheck(bool speed) {
+    return CLI::Validator(
+        [speed](std::string &text) -> std::string {
+            double d = 0;
+            if (!CLI::detail::lexical_cast(text, d) || !(speed ? replay::SpeedOk(d) : replay::RateOk(d)))
+                return std::string("takes ") + (speed ? replay::kSpeeds : replay::kRates) + ", not " + text;
+            return std::string();
+        },
+        speed ? "0 or 0.001 to 1000" : "0.001 to 100000");
+}
+
+// The scenario, with the capture to replay in its stream when there is one.
+Scenario Load(const SimulateOptions &options, std::vector<output::Input> &inputs) {
+    Scenario sc = options.scenario.empty() ? Scenario::Default() : Scenario::FromFile(options.scenario);
+    inputs = sc.inputs();
+    // A replayed capture holds its answers already: the default scenario's
+    // rules would answer twice. A scenario named as well keeps its rules.
+    if (!options.replay.empty()) {
+        replay::Script script = replay::LoadFile(options.replay);
+        if (script.texts.empty())
+            throw ToolError(kInput, options.replay + " holds no in text to send (" + script.Describe(replay::kDefaultRate, 1) + ")");
+        sc.Replay(std::move(script), !options.scenario.empty());
+        inputs.push_back({options.replay, "the capture being replayed"});
+    }
+    return sc;
 }
 
 }  // namespace
@@ -33,29 +61,20 @@ int RunSimulate(const SimulateOptions &options) {
     if (!options.junit.empty() && !options.once) throw ToolError(kUsage, "--junit needs --once");
     const SimulatorSettings settings = Settings(options);
     std::optional<Scenario> sc;
-    std::unique_ptr<std::FILE, int (*)(std::FILE *)> junit(nullptr, &std::fclose);
     try {
-        sc.emplace(options.scenario.empty() ? Scenario::Default() : Scenario::FromFile(options.scenario));
-        // A replayed capture holds its answers already: the default scenario's
-        // rules would answer twice. A scenario named as well keeps its rules.
-        if (!options.replay.empty()) {
-            replay::Script script = replay::LoadFile(options.replay);
-            if (script.texts.empty())
-                throw ToolError(kInput, options.replay + " holds no in text to send (" + script.Describe(10, 1) + ")");
-            sc->Replay(std::move(script), !options.scenario.empty());
-        }
+        std::vector<output::Input> inputs;
+        sc.emplace(Load(options, inputs));
+        // no output may be an input, which it would truncate: all are
+        // checked before any is opened for writing
+        RefuseRecordingOver(options.record, inputs);
+        output::RefuseInput(options.junit, "--junit", inputs);
+        // what cannot be written is said now, not at the first host or at
+        // the end of the run
         if (!options.record.empty()) {
-            if (const std::string what = Clobbers(settings, options.record); !what.empty())
-                throw ToolError(kUsage, "--record " + options.record + " is " + what + "; recording would overwrite it");
-            capture::Recorder probe;  // a file that cannot be written is said now, not at the first host
+            capture::Recorder probe;
             probe.Open(options.record);
         }
-        // made before serving, so that a report that cannot be written is
-        // known before the run
-        if (!options.junit.empty()) {
-            junit.reset(std::fopen(options.junit.c_str(), "w"));
-            if (!junit) throw ToolError(kInput, "cannot write " + options.junit + ": " + std::strerror(errno));
-        }
+        if (!options.junit.empty()) CheckJunitWritable(options.junit);
     } catch (const ToolError &e) {
         // with --once, 1 is the verdict of the steps alone
         if (options.once) throw ToolError(kUsage, e.what());
@@ -64,7 +83,7 @@ int RunSimulate(const SimulateOptions &options) {
     if (options.rate > 0) sc->SetRate(options.rate);
     if (options.speed >= 0) sc->SetSpeed(options.speed);
     Simulator sim(settings, std::move(*sc));
-    return sim.Run(junit.get());
+    return sim.Run();
 }
 
 Command AddSimulate(CLI::App &tool) {
@@ -79,14 +98,16 @@ Command AddSimulate(CLI::App &tool) {
         ->type_name("FILE");
     simc->add_option("--rate", o->rate, "Lines per second of the stream's untimed lines, in place of the scenario's rate "
                      "(default: the scenario's; the built-in one's is 10); timed records keep their own gaps.")
-        ->check(CLI::Range(0.001, 100000.0));
+        ->type_name("HZ")
+        ->check(PaceCheck(false));
     simc->add_option("--replay", o->replay,
                      "Send each host the in texts of this capture at its own pace, in place of the scenario's "
                      "stream; without --scenario no rule answers (the capture holds its answers) (default: none).")
         ->type_name("FILE");
     simc->add_option("--speed", o->speed,
                      "Scale the stream's timing: 2 twice as fast, 0 as fast as the host reads (default 1).")
-        ->check(CLI::Range(0.0, 1000.0));
+        ->type_name("X")
+        ->check(PaceCheck(true));
     simc->add_option("--record", o->record,
                      "Record each host's conversation as a timed capture, seen from the host: FILE for the first "
                      "host, then FILE.2, FILE.3, ... (before an extension: s.2.log) (default: none).")

@@ -129,12 +129,6 @@ std::string ReadFile(const std::string &path) {
     return s.str();
 }
 
-bool SameFile(const std::string &a, const std::string &b) {
-    struct stat sa {}, sb {};
-    return !a.empty() && !b.empty() && ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 &&
-           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 std::string Format(double seconds, Dir dir, std::string_view text) {
     char stamp[48];
     const int n = std::snprintf(stamp, sizeof stamp, "(%.6f) %s ", seconds < 0 ? 0.0 : seconds, DirName(dir));
@@ -152,7 +146,14 @@ void Recorder::Close() {
 }
 
 void Recorder::Open(const std::string &path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+    // Records are appended one by one as they come, so that a recorder
+    // killed at any moment leaves every record whole: no temporary file
+    // renamed at the end, as a report has. A symbolic link planted at the
+    // name is not followed (O_NOFOLLOW): it would truncate whatever it
+    // points to.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0 && errno == ELOOP)
+        throw ToolError(kInput, "cannot write " + path + ": a symbolic link, which a recording does not follow");
     if (fd < 0) throw ToolError(kInput, "cannot write " + path + ": " + std::strerror(errno));
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;

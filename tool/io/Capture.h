@@ -58,9 +58,6 @@ void ForEachLine(std::string_view text, F f) {
 // The whole of a file; throws ToolError (input) naming it when it cannot.
 std::string ReadFile(const std::string &path);
 
-// Whether both paths name one existing file (the same inode).
-bool SameFile(const std::string &a, const std::string &b);
-
 // One record, newline included: "(SECONDS) DIR TEXT\n", seconds with 6
 // decimals as the recorders write them.
 std::string Format(double seconds, Dir dir, std::string_view text);
@@ -74,7 +71,8 @@ public:
     Recorder(const Recorder &) = delete;
     Recorder &operator=(const Recorder &) = delete;
 
-    // Creates or truncates PATH; throws ToolError (input) when it cannot.
+    // Creates or truncates PATH, never through a symbolic link; throws
+    // ToolError (input) when it cannot.
     void Open(const std::string &path);
     bool IsOpen() const { return fd_ >= 0; }
     void Close();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "io/Capture.h"
 #include "io/Compressed.h"
@@ -13,8 +14,10 @@ Script Load(std::string name, std::string_view capture) {
     Script s;
     s.name = std::move(name);
     bool haveTime = false;
-    double last = 0;     // the time of the record before, in or out
-    double lastIn = 0;   // the time the gap of the next in record counts from
+    bool stepped = false;  // since the last in record
+    double last = 0;       // the time of the record before, in or out
+    double lastIn = 0;     // the time the gap of the next in record counts from
+    std::vector<double> gaps;  // of the in records not after a step, for the usual gap
     capture::ForEachLine(capture, [&](std::string_view line, long number) {
         const capture::Line l = capture::Parse(line);
         switch (l.kind) {
@@ -27,10 +30,16 @@ Script Load(std::string name, std::string_view capture) {
             }
             break;
         case capture::Line::Kind::Untimed:
-            s.texts.push_back({std::string(l.text), 0, false, number});
+            s.texts.push_back({std::string(l.text), 0, false, false, number});
             break;
         case capture::Line::Kind::Timed: {
-            if (haveTime && l.time < last) ++s.backwards;
+            if (haveTime && (l.time < last || l.time - last > kMaxGap)) {
+                if (s.steps++ == 0) {
+                    s.firstStep = number;
+                    s.firstStepBy = l.time - last;
+                }
+                stepped = true;
+            }
             // an out record between two in records is only time passing
             if (!haveTime) lastIn = l.time;
             last = l.time;
@@ -40,13 +49,24 @@ Script Load(std::string name, std::string_view capture) {
                 break;
             }
             ++s.timed;
-            s.texts.push_back({std::string(l.text), std::max(0.0, l.time - lastIn), true, number});
+            const bool first = s.texts.empty();
+            s.texts.push_back({std::string(l.text), stepped ? 0 : l.time - lastIn, true, stepped && !first, number});
+            if (!stepped && !first) gaps.push_back(l.time - lastIn);
+            stepped = false;
             lastIn = l.time;
             break;
         }
         }
     });
-    if (!s.texts.empty()) s.texts.front().gap = 0;
+    if (!s.texts.empty()) {
+        s.texts.front().gap = 0;
+        s.texts.front().afterStep = false;
+    }
+    if (!gaps.empty()) {
+        std::sort(gaps.begin(), gaps.end());
+        const std::size_t n = gaps.size();
+        s.usualGap = n % 2 ? gaps[n / 2] : (gaps[n / 2 - 1] + gaps[n / 2]) / 2;
+    }
     return s;
 }
 
@@ -57,8 +77,19 @@ Script LoadFile(const std::string &path) {
 
 double Script::Duration(double rate) const {
     double d = 0;
-    for (std::size_t i = 1; i < texts.size(); ++i) d += texts[i].timed ? texts[i].gap : 1.0 / rate;
+    for (std::size_t i = 1; i < texts.size(); ++i)
+        d += texts[i].afterStep ? StepGap(rate) : texts[i].timed ? texts[i].gap : 1.0 / rate;
     return d;
+}
+
+std::string Script::DescribeSteps(double rate) const {
+    if (steps == 0) return std::string();
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "%ld clock step%s (line %ld: %s by %.6g s), the text after %s sent after %s %.6g s",
+                  steps, steps == 1 ? "" : "s", firstStep, firstStepBy < 0 ? "back" : "forward",
+                  firstStepBy < 0 ? -firstStepBy : firstStepBy, steps == 1 ? "it" : "each",
+                  usualGap >= 0 ? "the usual gap of" : "one period,", StepGap(rate));
+    return buf;
 }
 
 std::string Script::Describe(double rate, double speed) const {
@@ -74,14 +105,18 @@ std::string Script::Describe(double rate, double speed) const {
         d += buf;
     }
     if (outbound > 0) d += "; " + std::to_string(outbound) + " out record" + (outbound == 1 ? "" : "s") + " not sent";
-    if (backwards > 0)
-        d += "; " + std::to_string(backwards) + " record" + (backwards == 1 ? "" : "s") +
-             " earlier than the one before, sent without a pause";
+    if (steps > 0) d += "; " + DescribeSteps(rate);
     if (malformed > 0)
         d += "; " + std::to_string(malformed) + " malformed line" + (malformed == 1 ? "" : "s") +
              " not sent (line " + std::to_string(firstMalformed) + ": " + malformedWhy + ")";
     return d;
 }
+
+const char *const kSpeeds = "0 or a number from 0.001 to 1000";
+const char *const kRates = "a number of lines per second from 0.001 to 100000";
+
+bool SpeedOk(double speed) { return speed == 0 || (speed >= kMinSpeed && speed <= kMaxSpeed); }
+bool RateOk(double rate) { return rate >= kMinRate && rate <= kMaxRate; }
 
 Sender::Sender(const Script &script, Pace pace) : script_(&script), pace_(pace) {}
 
@@ -94,6 +129,7 @@ void Sender::Start(double now) {
 double Sender::Gap(std::size_t i) const {
     if (pace_.speed <= 0) return 0;
     const Text &t = script_->texts[i];
+    if (t.afterStep) return script_->StepGap(pace_.rate) / pace_.speed;
     return (t.timed ? t.gap : 1.0 / pace_.rate) / pace_.speed;
 }
 

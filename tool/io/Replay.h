@@ -18,6 +18,12 @@
 // behind by more than kLate (a peer that did not read), the rest of the
 // script moves back by as much instead of coming in a burst; smaller delays
 // (a busy machine's wake-ups) are made up, so they do not add up.
+//
+// A capture's clock may step: a record earlier than the one before (a clock
+// set back), or later by more than kMaxGap (set forward, or two sessions in
+// one file). Its own gap would be none or days, so the in record after a
+// step is sent after the capture's usual gap instead: the median gap of its
+// other in records, or one period of `rate` when it has none.
 #ifndef APROTOCOL_TOOL_REPLAY_H
 #define APROTOCOL_TOOL_REPLAY_H
 
@@ -28,11 +34,14 @@
 
 namespace aptool::replay {
 
+inline constexpr double kMaxGap = 3600;
+
 struct Text {
     std::string text;
-    double gap = 0;      // timed: seconds after the text before, at speed 1
-    bool timed = false;  // untimed: the gap is the sender's period
-    long line = 0;       // in the capture
+    double gap = 0;          // timed: seconds after the text before, at speed 1
+    bool timed = false;      // untimed: the gap is the sender's period
+    bool afterStep = false;  // the clock stepped since the text before: the usual gap
+    long line = 0;           // in the capture
 };
 
 struct Script {
@@ -40,13 +49,21 @@ struct Script {
     std::vector<Text> texts;
     long timed = 0;      // texts from timed records
     long outbound = 0;   // out records, not sent
-    long backwards = 0;  // timed records earlier than the record before: sent at once
+    long steps = 0;      // times the capture's clock steps (back, or forward by more than kMaxGap)
+    long firstStep = 0;  // the line of the first record after a step
+    double firstStepBy = 0;  // and by how much its clock stepped (negative: back)
+    double usualGap = -1;    // the median gap of the in records not after a step; -1: none
     long malformed = 0;  // lines that start with "(" and are no record: not sent
     long firstMalformed = 0;
     std::string malformedWhy;  // the first one's reason
 
     // Seconds from the first text to the last, at speed 1.
     double Duration(double rate) const;
+    // The gap, at speed 1, of an in record after a step.
+    double StepGap(double rate) const { return usualGap >= 0 ? usualGap : 1.0 / rate; }
+    // "1 clock step (line 6: back by 0.3 s), the text after it sent after the
+    // usual gap of 1 s"; empty when the clock never steps.
+    std::string DescribeSteps(double rate) const;
     // What it holds, for a log line: "2151 texts, 471.8 s at speed 1; 486 out records not sent".
     std::string Describe(double rate, double speed) const;
 };
@@ -58,10 +75,22 @@ Script LoadFile(const std::string &path);
 
 inline constexpr double kLate = 0.25;
 
+// The speeds and rates a pace takes, in options and scenarios alike: beyond
+// them a gap would outlast any run, or no time would be left between texts.
+inline constexpr double kMinSpeed = 1e-3, kMaxSpeed = 1e3;
+inline constexpr double kMinRate = 1e-3, kMaxRate = 1e5;
+// The rate of untimed lines where nothing else sets it (a replay step).
+inline constexpr double kDefaultRate = 10;
+bool SpeedOk(double speed);  // 0 (as fast as the peer reads), or kMinSpeed to kMaxSpeed
+bool RateOk(double rate);
+// What they take, for the messages that refuse a value.
+extern const char *const kSpeeds;  // "0 or a number from 0.001 to 1000"
+extern const char *const kRates;   // "a number of lines per second from 0.001 to 100000"
+
 struct Pace {
-    double speed = 1;   // 2: twice as fast; 0: as fast as the caller takes them
-    double rate = 10;   // lines per second for untimed lines
-    bool loop = false;  // start again after the last text
+    double speed = 1;            // 2: twice as fast; 0: as fast as the caller takes them
+    double rate = kDefaultRate;  // lines per second for untimed lines
+    bool loop = false;           // start again after the last text
 };
 
 class Sender {

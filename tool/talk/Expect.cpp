@@ -158,7 +158,7 @@ Engine::Verdict Engine::Begin(Check check, double now) {
             continue;
         }
         if (!Passes(m)) continue;
-        decidedAt_ = m.line;
+        Take(m);
         check_.reset();
         for (std::size_t j = 0; j <= i; ++j) {
             backlogBytes_ -= backlog_.front().values ? backlog_.front().values->size() : 0;
@@ -189,27 +189,54 @@ Engine::Verdict Engine::Offer(Message m, double now) {
     } else if (!Passes(m)) {
         return Verdict::Open;
     }
-    decidedAt_ = m.line;
     const bool none = check_->none;
+    if (none)
+        decidedAt_ = m.line;
+    else
+        Take(m);
     check_.reset();
     return none ? Verdict::Failed : Verdict::Passed;
 }
 
+void Engine::Take(const Message &m) {
+    decidedAt_ = m.line;
+    if (!check_->by.empty()) taken_[m.id] = Taken{++takings_, m.line, check_->by};
+}
+
+std::string Engine::TakenNote(const Check &c) const {
+    const Taken *last = nullptr;
+    int id = 0;
+    for (int i : c.ids) {
+        const auto it = taken_.find(i);
+        if (it != taken_.end() && (last == nullptr || it->second.order > last->order)) {
+            last = &it->second;
+            id = i;
+        }
+    }
+    if (last == nullptr) return std::string();
+    Message m;
+    m.line = last->line;
+    const std::string place = Place(m);  // "<peer>:2 "
+    return "; the last " + std::to_string(id) +
+           (place.empty() ? std::string() : ", " + place.substr(0, place.size() - 1) + ",") + " was taken by " +
+           last->by;
+}
+
 std::string Engine::End() {
     if (!check_) return std::string();
-    const bool none = check_->none;
-    const std::string what = std::move(check_->what);
+    const Check c = std::move(*check_);
     check_.reset();
-    if (none) return std::string();
+    if (c.none) return std::string();
     if (misses_ != 0) {
-        std::string s = what + " came " + Times(misses_) + ", never so; the closest:";
+        std::string s = c.what + " came " + Times(misses_) + ", never so; the closest:";
         for (std::size_t i = 0; i < closest_.size(); ++i) s += (i ? "; " : " ") + closest_[i].text;
-        return s;
+        return s + TakenNote(c);
     }
     std::string others;
     for (const auto &[id, n] : came_)
         others += (others.empty() ? "" : ", ") + std::to_string(id) + (n == 1 ? "" : " (" + Times(n) + ")");
-    return "no " + what + " came" + (others.empty() ? std::string(", nor anything else") : "; what came: " + others);
+    return "no " + c.what + " came" + (others.empty() ? std::string(", nor anything else") : "; what came: " + others) +
+           TakenNote(c);
 }
 
 }  // namespace aptool::expect

@@ -66,6 +66,9 @@ struct Check {
     // the time is up; it takes nothing, so what came meanwhile stays for
     // the next check.
     bool none = false;
+    // How a later check that saw nothing names this one when it took the
+    // message ("the wait at stdin:1"); empty: it is not named.
+    std::string by;
 };
 
 class Engine {
@@ -91,8 +94,10 @@ public:
     // The running check is over undecided (its time up, or cut short):
     // what came instead of what an expect looks for, "30402 came 2 times,
     // never so; the closest: <peer>:3 30402 ret=3 (not 0); ..." or "no
-    // 30402 came; what came: 30409, 30900 (4 times)"; empty for an
-    // expect_none (it passed) or when no check runs.
+    // 30402 came; what came: 30409, 30900 (4 times)", and where the last
+    // message of its identifiers went when an earlier check took it ("; the
+    // last 30402, <peer>:2, was taken by the wait at stdin:1"); empty for
+    // an expect_none (it passed) or when no check runs.
     std::string End();
 
 private:
@@ -101,10 +106,20 @@ private:
         std::string text;   // "<peer>:3 30402 ret=3 (not 0)"
     };
 
+    // The last message of an identifier that a check took, and the check.
+    struct Taken {
+        long order;      // of the taking, to find the last of several identifiers
+        long line;       // of the message, as Message::line
+        std::string by;  // the check, as Check::by
+    };
+
     bool Names(int id) const;
     // Whether `m`, of the check's identifiers, passes it; a miss is kept
     // among the closest.
     bool Passes(const Message &m);
+    // The running check passes with `m`, which it takes.
+    void Take(const Message &m);
+    std::string TakenNote(const Check &c) const;
     void Came(int id);
     void Keep(Message m);
     std::string Place(const Message &m) const;
@@ -119,6 +134,8 @@ private:
     std::map<int, long> came_;   // the other identifiers that came, a few
     std::deque<Message> backlog_;
     std::size_t backlogBytes_ = 0;
+    std::map<int, Taken> taken_;  // by identifier: one entry for each that a named check took
+    long takings_ = 0;
 };
 
 }  // namespace aptool::expect

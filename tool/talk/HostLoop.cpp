@@ -66,8 +66,7 @@ void HostLoop::Run(TextDecoder &decoder, StderrLog &log, const ch::StopSignals &
     decoder_ = &decoder;
     // a person at a terminal gets a prompt, line editing and completion
     if (LineEditor::Wanted())
-        editor_ = std::make_unique<LineEditor>("aprotocol> ", HostScript::CommandNames(), HostScript::BuilderNames(),
-                                               LineEditor::DefaultHistoryFile());
+        editor_ = std::make_unique<LineEditor>("aprotocol> ", &HostScript::Completions, LineEditor::DefaultHistoryFile());
     Loop(signals);
     editor_.reset();
     decoder_ = nullptr;
@@ -154,6 +153,8 @@ void HostLoop::Loop(const ch::StopSignals &signals) {
     }
     if (editor_) editor_->Hide();
     voice_.Say("stopped by a signal");
+    script_.Interrupted();
+    NotRun("stopped by a signal", signals);
 }
 
 // False when the peer has gone.
@@ -200,17 +201,19 @@ void HostLoop::WriteFailed(const ch::StopSignals &signals) {
 
 // The script ends before its end: the commands that never ran are named,
 // those read already and what standard input still holds (read for a
-// moment, unless it is a terminal), and the script fails if there are any.
+// moment, unless it is a terminal; after a signal only what is there
+// already), and the script fails if there are any.
 void HostLoop::NotRun(const std::string &why, const ch::StopSignals &signals) {
     script_.TakeNotRun();
     bool unknown = false;  // standard input had more than could be read in time
     if (Reading() && !script_.QuitMet() && !isatty(STDIN_FILENO)) {
+        const bool stopped = signals.Stopped();  // whoever sent it wants the host gone now
         const double until = clock::Monotonic() + kDrainSeconds;
         while (Reading() && !script_.QuitMet()) {
             const double left = until - clock::Monotonic();
             std::vector<pollfd> fds{{STDIN_FILENO, static_cast<short>(script_.input().Room() ? POLLIN : 0), 0}};
-            if (left <= 0 || signals.Poll(fds, left) <= 0) {
-                unknown = true;
+            if (stopped ? ::poll(fds.data(), 1, 0) <= 0 : left <= 0 || signals.Poll(fds, left) <= 0) {
+                unknown = !stopped;
                 break;
             }
             FromStdin();

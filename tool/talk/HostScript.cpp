@@ -10,10 +10,10 @@
 #include "bind/Index.h"
 #include "io/Clock.h"
 #include "io/Signals.h"
+#include "talk/HostWords.h"
 #include "text/Colour.h"
 #include "text/Error.h"
 #include "text/Escape.h"
-#include "text/IdList.h"
 #include "text/OutputLine.h"
 
 namespace aptool {
@@ -21,7 +21,6 @@ namespace aptool {
 namespace {
 
 constexpr double kDefaultWait = 5;
-constexpr int kMaxWaitId = 99999;  // the largest identifier a wait accepts
 // Commands not run, named one by one, at most.
 constexpr long kMaxNotRun = 10;
 
@@ -114,25 +113,6 @@ std::string HelpText() {
     return s;
 }
 
-int WaitId(const std::string &verb, const std::string &word) {
-    int id = 0;
-    if (!DecimalId(word, &id) || id <= 0 || id > kMaxWaitId)
-        throw ToolError(kInput, verb + ": \"" + word + "\" is not a message identifier");
-    return id;
-}
-
-// A KEY starts with a value the message delivers: a typo is named at once
-// instead of failing the expect later.
-void CheckKey(int id, const std::string &key) {
-    const std::vector<std::string> &names = index::ValueNames(id);
-    if (names.empty()) return;  // nothing is known of it; the expect will say what came
-    const std::string first = key.substr(0, key.find('.'));
-    if (std::find(names.begin(), names.end(), first) != names.end()) return;
-    std::string list;
-    for (const std::string &n : names) list += (list.empty() ? "" : ", ") + n;
-    throw ToolError(kInput, "expect: " + std::to_string(id) + " delivers " + list + ", not \"" + first + "\"");
-}
-
 }  // namespace
 
 void FlushDeliveries() {
@@ -142,7 +122,7 @@ void FlushDeliveries() {
 void HostVoice::Say(const std::string &line, bool failure) const {
     FlushDeliveries();
     const std::string text = "aprotocol host: " + line;
-    std::fprintf(stderr, "%s\n", failure ? Painted(stderr, Paint::Failure, text).c_str() : text.c_str());
+    std::fprintf(to_, "%s\n", failure ? Painted(to_, Paint::Failure, text).c_str() : text.c_str());
 }
 
 HostScript::HostScript(HostVoice &voice, std::size_t maxLine) : voice_(voice), commands_(maxLine) {}
@@ -168,10 +148,23 @@ std::vector<std::string> HostScript::BuilderNames() {
     return bare;
 }
 
+std::vector<std::string> HostScript::Completions(const std::vector<std::string> &before) {
+    if (before.empty()) return CommandNames();
+    if (before.size() == 1 && before[0] == "build") return BuilderNames();
+    if (before.size() == 1 && (before[0] == "wait" || before[0] == "expect")) return hostwords::Identifiers();
+    if (before[0] != "expect") return {};
+    try {
+        return hostwords::Keys(hostwords::MessageId("expect", before[1]));
+    } catch (const ToolError &) {
+        return {};  // no message of the catalogue: no keys to offer
+    }
+}
+
 bool HostScript::Blocked(double now) {
     if (blockedUntil_ < 0) return false;
     if (now < blockedUntil_) return true;
     if (check_) CheckFailed("");
+    sleep_.reset();
     blockedUntil_ = -1;
     return false;
 }
@@ -216,7 +209,7 @@ void HostScript::Command(const std::string &line, const Send &send) {
         if (words.size() < 2) throw ToolError(kInput, "build: NAME is missing (help lists the commands)");
         const std::vector<std::string> rest(words.begin() + 2, words.end());
         std::fflush(stdout);
-        const Built built = BuildFromArgs(words[1], rest, stderr);  // a help, too, keeps standard output JSON
+        const Built built = BuildFromArgs(words[1], rest, voice_.to());  // a help, too, keeps standard output JSON
         if (built.text == nullptr) return;  // the builder's help was printed
         const std::string s(built.text);
         std::free(built.text);
@@ -229,11 +222,12 @@ void HostScript::Command(const std::string &line, const Send &send) {
     } else if (verb == "sleep") {
         if (words.size() != 2) throw ToolError(kInput, "sleep takes SECONDS");
         blockedUntil_ = clock::Monotonic() + Seconds(words[1], "sleep");
+        sleep_ = "stdin:" + std::to_string(commandLine_) + ": sleep " + Printable(words[1]);
     } else if (verb == "quit") {
         quit_ = true;
     } else if (verb == "help") {
         std::fflush(stdout);
-        std::fputs(HelpText().c_str(), stderr);
+        std::fputs(HelpText().c_str(), voice_.to());
     } else {
         throw std::logic_error("the command \"" + verb + "\" is in the table but nothing runs it");
     }
@@ -243,9 +237,10 @@ void HostScript::Command(const std::string &line, const Send &send) {
 void HostScript::StartCheck(const std::vector<std::string> &words) {
     const std::string &verb = words[0];
     expect::Check c;
-    const int id = WaitId(verb, words[1]);
+    const int id = hostwords::MessageId(verb, words[1]);
     c.ids = {id};
     c.what = std::to_string(id);
+    c.by = "the " + verb + " at stdin:" + std::to_string(commandLine_);
     Running r;
     r.command = verb + " " + words[1];  // as the reports name it: without the time
     double seconds = kDefaultWait;
@@ -254,7 +249,7 @@ void HostScript::StartCheck(const std::vector<std::string> &words) {
         if (verb == "expect" && eq != std::string::npos) {
             if (eq == 0) throw ToolError(kInput, "expect: \"" + words[i] + "\" names no value before the =");
             const std::string key = words[i].substr(0, eq), value = words[i].substr(eq + 1);
-            CheckKey(id, key);
+            hostwords::CheckKey(id, key);
             c.conditions.push_back(expect::Condition::Written(key, value));
             r.command += " " + Printable(key + "=" + value);
         } else if (i + 1 == words.size()) {
@@ -288,6 +283,13 @@ void HostScript::Received(expect::Message m) {
 
 void HostScript::PeerLeft() {
     if (check_) CheckFailed("the peer left first");
+}
+
+void HostScript::Interrupted() {
+    if (check_) CheckFailed("stopped by a signal");
+    if (sleep_) voice_.Say(*sleep_ + ": stopped by a signal", true);
+    sleep_.reset();
+    blockedUntil_ = -1;
 }
 
 void HostScript::CheckPassed(long line) {

@@ -7,6 +7,7 @@
 #define APROTOCOL_TOOL_TALK_HOSTSCRIPT_H
 
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,6 +27,8 @@ void FlushDeliveries();
 // makes the exit status 1.
 class HostVoice {
 public:
+    // `to`: where the remarks go (a fuzzer's sink; stderr for people).
+    explicit HostVoice(std::FILE *to = stderr) : to_(to) {}
     void Say(const std::string &line, bool failure = false) const;
     void Fail(const std::string &line) {
         Say(line, true);
@@ -34,8 +37,11 @@ public:
     // A failure said already.
     void Count() { ++failures_; }
     int failures() const { return failures_; }
+    // Where the remarks go; the helps go there too.
+    std::FILE *to() const { return to_; }
 
 private:
+    std::FILE *to_;
     int failures_ = 0;
 };
 
@@ -65,6 +71,9 @@ public:
     void Received(expect::Message m);
     // The peer has gone: a wait or expect under way fails.
     void PeerLeft();
+    // A signal stops the host: the wait, expect or sleep under way says so
+    // (a wait or expect fails).
+    void Interrupted();
 
     // The script ends before its end. Names, the first few one by one, the
     // commands read so far that will never run (up to a quit, which ends
@@ -76,9 +85,12 @@ public:
     // not ended when it stopped being read), saying `why`.
     void CutShort(const std::string &why, bool unknown);
 
-    // The commands' names and the builders' (for the prompt's completion).
+    // The commands' names and the builders'.
     static std::vector<std::string> CommandNames();
     static std::vector<std::string> BuilderNames();
+    // For the prompt's completion: the words that may follow `before` (the
+    // words of the line before the one being typed).
+    static std::vector<std::string> Completions(const std::vector<std::string> &before);
 
 private:
     // A wait or expect under way, as the script names it.
@@ -100,6 +112,7 @@ private:
     bool quit_ = false;
     double blockedUntil_ = -1;
     std::optional<Running> check_;
+    std::optional<std::string> sleep_;  // the sleep under way: "stdin:3: sleep 20"
     // What came since the last wait or expect ended (or since connecting),
     // and the check under way.
     expect::Engine checks_{"<peer>"};

@@ -30,10 +30,8 @@ std::string LineEditor::DefaultHistoryFile() {
     return home && *home ? std::string(home) + "/.aprotocol_history" : std::string();
 }
 
-LineEditor::LineEditor(const char *prompt, std::vector<std::string> commands, std::vector<std::string> builders,
-                       std::string historyFile)
-    : prompt_(prompt), commands_(std::move(commands)), builders_(std::move(builders)),
-      historyFile_(std::move(historyFile)) {
+LineEditor::LineEditor(const char *prompt, Completer complete, std::string historyFile)
+    : prompt_(prompt), complete_(std::move(complete)), historyFile_(std::move(historyFile)) {
     g_editor = this;
     rl_instream = stdin;
     rl_outstream = stderr;
@@ -119,12 +117,10 @@ char **LineEditor::Complete(const char *text, int start, int) {
         }
     }
     if (!w.empty()) before.push_back(std::move(w));
-    if (before.empty())
-        e.matching_ = &e.commands_;
-    else if (before.size() == 1 && before[0] == "build")
-        e.matching_ = &e.builders_;
-    else
-        return nullptr;
+    e.matching_ = e.complete_(before);
+    if (e.matching_.empty()) return nullptr;
+    // KEY= is followed by its value, not a blank
+    rl_completion_append_character = e.matching_.front().back() == '=' ? '\0' : ' ';
     return rl_completion_matches(text, &LineEditor::NextMatch);
 }
 
@@ -132,8 +128,8 @@ char *LineEditor::NextMatch(const char *text, int state) {
     LineEditor &e = *g_editor;
     if (state == 0) e.next_ = 0;
     const std::size_t n = std::strlen(text);
-    while (e.next_ < e.matching_->size()) {
-        const std::string &w = (*e.matching_)[e.next_++];
+    while (e.next_ < e.matching_.size()) {
+        const std::string &w = e.matching_[e.next_++];
         if (w.compare(0, n, text) == 0) return strdup(w.c_str());
     }
     return nullptr;
@@ -147,7 +143,7 @@ namespace aptool {
 
 bool LineEditor::Wanted() { return false; }
 std::string LineEditor::DefaultHistoryFile() { return {}; }
-LineEditor::LineEditor(const char *, std::vector<std::string>, std::vector<std::string>, std::string) {
+LineEditor::LineEditor(const char *, Completer, std::string) {
     throw std::logic_error("this build of the tool has no prompt");
 }
 LineEditor::~LineEditor() = default;

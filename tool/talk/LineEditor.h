@@ -8,6 +8,7 @@
 #ifndef APROTOCOL_TOOL_LINEEDITOR_H
 #define APROTOCOL_TOOL_LINEEDITOR_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,14 @@ public:
     // terminals.
     static bool Wanted();
 
-    // `commands` complete the first word; `builders` the word after
-    // "build". History is read from and saved to `historyFile` (none when
-    // empty). One editor at a time.
-    LineEditor(const char *prompt, std::vector<std::string> commands, std::vector<std::string> builders,
-               std::string historyFile);
+    // The words that may stand where a word is being completed, given the
+    // words of the line before it.
+    using Completer = std::function<std::vector<std::string>(const std::vector<std::string> &before)>;
+
+    // `complete` offers the words for Tab; one that ends in "=" takes no
+    // blank after it. History is read from and saved to `historyFile` (none
+    // when empty). One editor at a time.
+    LineEditor(const char *prompt, Completer complete, std::string historyFile);
     ~LineEditor();
     LineEditor(const LineEditor &) = delete;
     LineEditor &operator=(const LineEditor &) = delete;
@@ -48,13 +52,12 @@ private:
     static char *NextMatch(const char *text, int state);
 
     std::string prompt_;
-    std::vector<std::string> commands_;
-    std::vector<std::string> builders_;
+    Completer complete_;
     std::string historyFile_;
     std::vector<std::string> done_;  // lines ended since the last Read
     bool ended_ = false;
     bool shown_ = false;
-    const std::vector<std::string> *matching_ = nullptr;  // the words of the completion under way
+    std::vector<std::string> matching_;  // the words of the completion under way
     std::size_t next_ = 0;
 };
 

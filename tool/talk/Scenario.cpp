@@ -111,6 +111,15 @@ double Number(json_object *v, const char *key, double lo, double hi, const Where
     return d;
 }
 
+// A "speed" or a "rate": what the options take too (Replay.h), or refused
+// with the value given.
+double PaceNumber(json_object *v, const char *key, bool speed, const Where &w) {
+    const json_type t = json_object_get_type(v);
+    const double d = json_object_get_double(v);
+    if ((t == json_type_int || t == json_type_double) && (speed ? replay::SpeedOk(d) : replay::RateOk(d))) return d;
+    w.Fail(std::string("\"") + key + "\" takes " + (speed ? replay::kSpeeds : replay::kRates) + ", not " + JsonText(v));
+}
+
 bool Boolean(json_object *v, const char *key, const Where &w) {
     if (!json_object_is_type(v, json_type_boolean)) w.Fail(std::string("\"") + key + "\" takes true or false");
     return json_object_get_boolean(v) != 0;
@@ -268,7 +277,7 @@ Step ParseStep(json_object *obj, const StepForm &form, long number, const Where 
         } else if (k == "sleep") {
             st.seconds = Number(val, "sleep", 0, 86400, w);
         } else if (k == "speed") {
-            st.speed = Number(val, "speed", 0, 1000, w);
+            st.speed = PaceNumber(val, "speed", true, w);
         } else if (k == "replay") {
             if (!json_object_is_type(val, json_type_string) || json_object_get_string_len(val) == 0)
                 w.Fail("\"replay\" takes the name of a capture file");
@@ -314,8 +323,7 @@ Step ParseStep(json_object *obj, const StepForm &form, long number, const Where 
 
 }  // namespace
 
-template <class Open>
-Scenario Scenario::Parse(const std::string &name, const std::string &text, Open open) {
+Scenario Scenario::Parse(const std::string &name, const std::string &text, const Open &open) {
     Scenario sc;
     sc.name_ = name;
     long streamLine = 0;
@@ -338,7 +346,10 @@ Scenario Scenario::Parse(const std::string &name, const std::string &text, Open 
             w.Fail("a line is a rule (\"on\", \"send\"), the stream (\"stream\"), or a step (\"send\", "
                    "\"expect\", \"expect_none\", \"sleep\" or \"replay\")");
         if (step) {
-            sc.steps_.push_back(ParseStep(obj.get(), *step, number, w, open));
+            const std::string what = "the capture of the replay step on line " + std::to_string(number);
+            sc.steps_.push_back(ParseStep(obj.get(), *step, number, w, [&](const std::string &file) {
+                return sc.Read(file, what, open);
+            }));
             return;
         }
         if (on) {
@@ -361,51 +372,75 @@ Scenario Scenario::Parse(const std::string &name, const std::string &text, Open 
                 }
             }
             if (!hasSend) w.Fail("a rule needs \"send\" (an empty list sends nothing)");
-            for (int id : r.ids)
-                if (const Rule *earlier = sc.RuleFor(id))
-                    w.Fail(std::to_string(id) + " already has its rule, on line " + std::to_string(earlier->line));
-            sc.rules_.push_back(std::move(r));
+            sc.AddRule(std::move(r), number);
             return;
         }
         if (sc.stream_) w.Fail("one stream per scenario; the first is on line " + std::to_string(streamLine));
-        Stream s;
-        json_object_object_foreach(obj.get(), key, val) {
-            const std::string k = key;
-            if (k == "stream") {
-                if (!json_object_is_type(val, json_type_string) || json_object_get_string_len(val) == 0)
-                    w.Fail("\"stream\" takes the name of a capture file");
-                s.name = json_object_get_string(val);
-            } else if (k == "rate") {
-                s.rate = Number(val, "rate", 0, 100000, w);
-                if (s.rate <= 0) w.Fail("\"rate\" takes a number of lines per second above 0");
-            } else if (k == "speed") {
-                s.speed = Number(val, "speed", 0, 1000, w);
-            } else if (k == "loop") {
-                s.loop = Boolean(val, "loop", w);
-            } else if (k == "close") {
-                s.close = Boolean(val, "close", w);
-            } else {
-                w.Fail("a stream has \"stream\", \"rate\", \"speed\", \"loop\" and \"close\", not \"" + k + "\"");
-            }
-        }
-        std::string capture;
-        try {
-            capture = open(s.name);
-        } catch (const ToolError &e) {
-            w.Fail(e.what());
-        }
-        s.script = replay::Load(s.name, capture);
+        sc.SetStream(obj.get(), number, open);
         streamLine = number;
-        sc.stream_ = std::move(s);
     });
     return sc;
 }
 
+// Each identifier is looked up once, whatever the number of rules and of
+// identifiers in them.
+void Scenario::AddRule(Rule r, long line) {
+    const Where w{name_, line};
+    const std::size_t at = rules_.size();
+    for (int id : r.ids) {
+        const auto [it, added] = ruleOf_.emplace(id, at);
+        if (!added && it->second != at)
+            w.Fail(std::to_string(id) + " already has its rule, on line " + std::to_string(rules_[it->second].line));
+    }
+    rules_.push_back(std::move(r));
+}
+
+void Scenario::SetStream(json_object *obj, long line, const Open &open) {
+    const Where w{name_, line};
+    Stream s;
+    json_object_object_foreach(obj, key, val) {
+        const std::string k = key;
+        if (k == "stream") {
+            if (!json_object_is_type(val, json_type_string) || json_object_get_string_len(val) == 0)
+                w.Fail("\"stream\" takes the name of a capture file");
+            s.name = json_object_get_string(val);
+        } else if (k == "rate") {
+            s.rate = PaceNumber(val, "rate", false, w);
+        } else if (k == "speed") {
+            s.speed = PaceNumber(val, "speed", true, w);
+        } else if (k == "loop") {
+            s.loop = Boolean(val, "loop", w);
+        } else if (k == "close") {
+            s.close = Boolean(val, "close", w);
+        } else {
+            w.Fail("a stream has \"stream\", \"rate\", \"speed\", \"loop\" and \"close\", not \"" + k + "\"");
+        }
+    }
+    std::string capture;
+    try {
+        capture = Read(s.name, "the capture the scenario streams", open);
+    } catch (const ToolError &e) {
+        w.Fail(e.what());
+    }
+    s.script = replay::Load(s.name, capture);
+    stream_ = std::move(s);
+}
+
+std::string Scenario::Read(const std::string &file, const std::string &what, const Open &open) {
+    Opened o = open(file);
+    if (!o.path.empty()) inputs_.push_back({o.path, what});
+    return std::move(o.text);
+}
+
 Scenario Scenario::FromFile(const std::string &path) {
     const std::string dir = Directory(path);
-    return Parse(path, capture::ReadFile(path), [&](const std::string &file) {
-        return compressed::ReadFile(!file.empty() && file[0] == '/' ? file : dir + file);
+    const std::string text = capture::ReadFile(path);
+    Scenario sc = Parse(path, text, [&](const std::string &file) {
+        const std::string at = !file.empty() && file[0] == '/' ? file : dir + file;
+        return Opened{at, compressed::ReadFile(at)};
     });
+    sc.inputs_.insert(sc.inputs_.begin(), {path, "the scenario"});
+    return sc;
 }
 
 Scenario Scenario::Default() {
@@ -414,12 +449,15 @@ Scenario Scenario::Default() {
     return Parse("built-in default-scenario.jsonl", std::string(f->data, f->size), [](const std::string &file) {
         const EmbeddedFile *e = FindEmbedded(file);
         if (e == nullptr) throw ToolError(kInput, "no built-in capture is called " + file);
-        return std::string(e->data, e->size);
+        return Opened{std::string(), std::string(e->data, e->size)};
     });
 }
 
 void Scenario::Replay(replay::Script script, bool keepRules) {
-    if (!keepRules) rules_.clear();
+    if (!keepRules) {
+        rules_.clear();
+        ruleOf_.clear();
+    }
     // the stream's own pace was set for its own capture
     Stream s;
     s.name = script.name;
@@ -428,10 +466,8 @@ void Scenario::Replay(replay::Script script, bool keepRules) {
 }
 
 const Rule *Scenario::RuleFor(int id) const {
-    for (const Rule &r : rules_)
-        for (int i : r.ids)
-            if (i == id) return &r;
-    return nullptr;
+    const auto it = ruleOf_.find(id);
+    return it == ruleOf_.end() ? nullptr : &rules_[it->second];
 }
 
 std::vector<std::string> Scenario::Answers(const Rule &rule, json_object *request) {

@@ -21,7 +21,7 @@
 // moment a host connects: each untimed line as it is, at "rate" lines per
 // second (default 10), and each `in` record's text at the capture's own
 // gaps, scaled by "speed" (default 1; 0: as fast as the host reads); `out`
-// records are not sent (Replay.h). "loop": true starts it again at the end;
+// records are not sent (Replay.h, which says what a rate and a speed take). "loop": true starts it again at the end;
 // "close": true closes the connection at the end. The file is found beside
 // the scenario file.
 //
@@ -45,11 +45,15 @@
 
 #include <json-c/json.h>
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "io/Output.h"
 #include "io/Replay.h"
 #include "text/Json.h"
 
@@ -66,7 +70,7 @@ struct Rule {
 struct Stream {
     std::string name;
     replay::Script script;
-    double rate = 10;
+    double rate = replay::kDefaultRate;
     double speed = 1;
     bool loop = false;
     bool close = false;
@@ -90,15 +94,29 @@ struct Step {
 
 class Scenario {
 public:
+    // A file that a stream or a replay step names, as read: its path (empty
+    // for one built into the tool) and its text.
+    struct Opened {
+        std::string path;
+        std::string text;
+    };
+    using Open = std::function<Opened(const std::string &file)>;
+
     // Reads a scenario file; throws ToolError naming the file and line.
     static Scenario FromFile(const std::string &path);
     // The scenario built into the tool (examples/default-scenario.jsonl).
     static Scenario Default();
+    // The scenario in `text`, called `name` in messages; `open` reads the
+    // files it names. Throws ToolError (input) naming the line.
+    static Scenario Parse(const std::string &name, const std::string &text, const Open &open);
 
     const std::string &name() const { return name_; }
     const std::vector<Rule> &rules() const { return rules_; }
     const std::optional<Stream> &stream() const { return stream_; }
     const std::vector<Step> &steps() const { return steps_; }
+    // The files it was read from: the scenario's own and every capture a
+    // stream or a replay step named, none of which an output may overwrite.
+    const std::vector<output::Input> &inputs() const { return inputs_; }
     void SetRate(double hz) {
         if (stream_) stream_->rate = hz;
     }
@@ -116,12 +134,15 @@ public:
     static std::vector<std::string> Texts(const std::vector<JsonPtr> &send, json_object *request);
 
 private:
-    // `open` reads a file that a stream names, relative to the scenario.
-    template <class Open>
-    static Scenario Parse(const std::string &name, const std::string &text, Open open);
+    void AddRule(Rule r, long line);
+    void SetStream(json_object *obj, long line, const Open &open);
+    // A file the scenario names, read, and kept among its inputs as `what`.
+    std::string Read(const std::string &file, const std::string &what, const Open &open);
 
     std::string name_;
+    std::vector<output::Input> inputs_;
     std::vector<Rule> rules_;
+    std::unordered_map<int, std::size_t> ruleOf_;  // identifier -> its rule in rules_
     std::optional<Stream> stream_;
     std::vector<Step> steps_;
 };

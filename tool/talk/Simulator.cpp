@@ -1,12 +1,15 @@
 #include "talk/Simulator.h"
 
+#include <dirent.h>
 #include <json-c/json.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "bind/Bindings.h"
 #include "decode/Reasons.h"
@@ -14,6 +17,7 @@
 #include "io/Clock.h"
 #include "io/LineReader.h"
 #include "io/OutQueue.h"
+#include "io/Output.h"
 #include "io/Signals.h"
 #include "io/Socket.h"
 #include "talk/Junit.h"
@@ -28,7 +32,7 @@ namespace ch = channel;
 
 namespace {
 
-// Hosts served at the same time; more wait in the listen queue.
+// Hosts served at the same time; more are turned away.
 constexpr std::size_t kMaxHosts = 8;
 // Answers held back by a rule's delay, per host; beyond it the host's
 // requests are not read until some have gone.
@@ -66,6 +70,16 @@ std::string NoRequest(const std::string &line, JsonPtr &req, int *id) {
     return IdNotBuiltWhy(JsonTypeWords(json_object_get_type(t.member)));
 }
 
+// FILE.N is the head, N and the tail: the name up to its extension and a
+// dot, and the extension ("s.log": "s." and ".log"; "s": "s." and "").
+std::pair<std::string, std::string> RecordingParts(const std::string &file) {
+    const std::size_t slash = file.rfind('/');
+    const std::size_t dot = file.rfind('.');
+    if (dot != std::string::npos && dot > (slash == std::string::npos ? 0 : slash + 1))
+        return {file.substr(0, dot + 1), file.substr(dot)};
+    return {file + ".", std::string()};
+}
+
 }  // namespace
 
 struct Simulator::Host {
@@ -96,17 +110,42 @@ struct Simulator::Host {
     bool TakesInput() const { return !closing && out.Room() && later.size() < kMaxDelayed; }
 };
 
-std::string Clobbers(const SimulatorSettings &s, const std::string &path) {
-    if (capture::SameFile(path, s.replay)) return "the capture being replayed";
-    if (capture::SameFile(path, s.scenario)) return "the scenario";
-    return std::string();
+// Each host has a file of its own, so that its conversation reads on
+// its own: FILE for host 1, then FILE.2 (before an extension:
+// s.log, s.2.log) and so on.
+std::string RecordingPath(const std::string &file, long number) {
+    if (number == 1) return file;
+    const auto [head, tail] = RecordingParts(file);
+    return head + std::to_string(number) + tail;
+}
+
+// FILE itself, and every FILE.N there is in its folder (an input is a file
+// that exists, so no other FILE.N can be one).
+void RefuseRecordingOver(const std::string &file, const std::vector<output::Input> &inputs) {
+    if (file.empty()) return;
+    output::RefuseInput(file, "--record", inputs);
+    const std::size_t slash = file.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+    auto [head, tail] = RecordingParts(file);
+    head.erase(0, dir.size());
+    std::unique_ptr<DIR, int (*)(DIR *)> d(opendir(dir.empty() ? "." : dir.c_str()), &closedir);
+    if (!d) return;  // nothing can be read there, so no input is there either
+    while (const dirent *e = readdir(d.get())) {
+        const std::string name = e->d_name;
+        if (name.size() <= head.size() + tail.size() || name.compare(0, head.size(), head) != 0 ||
+            name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+            continue;
+        const std::string n = name.substr(head.size(), name.size() - head.size() - tail.size());
+        if (n.find_first_not_of("0123456789") != std::string::npos || n[0] == '0') continue;
+        output::RefuseInput(dir + name, "--record", inputs);
+    }
 }
 
 Simulator::Simulator(const SimulatorSettings &s, Scenario sc) : settings_(s), scenario_(std::move(sc)) {}
 
 Simulator::~Simulator() = default;
 
-int Simulator::Run(std::FILE *junit) {
+int Simulator::Run() {
     ch::StopSignals signals;
     const double began = clock::Monotonic();
     std::optional<ch::Listener> made;
@@ -118,14 +157,8 @@ int Simulator::Run(std::FILE *junit) {
         throw;
     }
     ch::Listener &listener = *made;
-    std::string what = "scenario " + scenario_.name() + " (" + std::to_string(scenario_.rules().size()) +
-                       " rule" + (scenario_.rules().size() == 1 ? "" : "s");
-    if (!scenario_.steps().empty())
-        what += ", " + std::to_string(scenario_.steps().size()) + " step" + (scenario_.steps().size() == 1 ? "" : "s");
-    if (const auto &s = scenario_.stream()) what += ", stream " + s->name + ": " + s->script.Describe(s->rate, s->speed);
-    what += ")";
     listening_ = listener.address().Text();
-    Log("aprotocol simulate: listening on " + listening_ + ", " + what);
+    Announce();
 
     std::vector<pollfd> fds;
     while (!signals.Stopped()) {
@@ -136,7 +169,8 @@ int Simulator::Run(std::FILE *junit) {
         if (settings_.once && served_ > 0 && hosts_.empty()) break;
 
         fds.clear();
-        const bool accepting = hosts_.size() < kMaxHosts && !(settings_.once && served_ > 0);
+        // past the limit too: a host beyond it is told so
+        const bool accepting = !(settings_.once && served_ > 0);
         fds.push_back({listener.fd(), static_cast<short>(accepting ? POLLIN : 0), 0});
         double timeout = -1;
         for (auto &h : hosts_) {
@@ -175,10 +209,29 @@ int Simulator::Run(std::FILE *junit) {
     hosts_.clear();
     Log("aprotocol simulate: stopped; " + std::to_string(served_) + " host" + (served_ == 1 ? "" : "s") + " served");
     if (!settings_.once) return signals.Interrupted() ? kInterrupted : kOk;
-    return Verdict(signals.Interrupted(), junit, began);
+    return Verdict(signals.Interrupted(), began);
 }
 
-int Simulator::Verdict(bool interrupted, std::FILE *junit, double began) {
+// Where it listens, what it plays, and how a replay whose clock steps is
+// paced: said once, not for each host.
+void Simulator::Announce() const {
+    std::string what = "scenario " + scenario_.name() + " (" + std::to_string(scenario_.rules().size()) +
+                       " rule" + (scenario_.rules().size() == 1 ? "" : "s");
+    if (!scenario_.steps().empty())
+        what += ", " + std::to_string(scenario_.steps().size()) + " step" + (scenario_.steps().size() == 1 ? "" : "s");
+    if (const auto &s = scenario_.stream()) what += ", stream " + s->name + ": " + s->script.Describe(s->rate, s->speed);
+    what += ")";
+    Log("aprotocol simulate: listening on " + listening_ + ", " + what);
+    const std::vector<Step> &steps = scenario_.steps();
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const std::string clock = steps[i].kind == Step::Kind::Replay ? steps[i].script.DescribeSteps(replay::kDefaultRate) : "";
+        if (!clock.empty())
+            Log("aprotocol simulate: step " + std::to_string(i + 1) + " (line " + std::to_string(steps[i].line) + ") " +
+                steps[i].name + ": " + clock);
+    }
+}
+
+int Simulator::Verdict(bool interrupted, double began) {
     if (!report_) {
         // no host came: none of the steps ran
         StepRun none(
@@ -189,8 +242,13 @@ int Simulator::Verdict(bool interrupted, std::FILE *junit, double began) {
     }
     bool passed = true;
     for (const StepOutcome &o : *report_) passed = passed && o.verdict == StepOutcome::Verdict::Passed;
-    if (junit && !WriteJunit(junit, scenario_.name(), *report_, clock::Monotonic() - began))
-        throw ToolError(kUsage, std::string("cannot write the JUnit report: ") + std::strerror(errno));
+    if (!settings_.junit.empty()) {
+        try {
+            output::WriteWhole(settings_.junit, JunitReport(scenario_.name(), *report_, clock::Monotonic() - began));
+        } catch (const ToolError &e) {
+            throw ToolError(kUsage, e.what());  // 1 is the steps' verdict alone
+        }
+    }
     if (interrupted) return kInterrupted;
     return passed ? kOk : kInput;
 }
@@ -205,26 +263,10 @@ void Simulator::Send(Host &h, const std::string &text) {
     Recorded(h, h.record.Record(capture::Dir::In, text));
 }
 
-// Each host has a file of its own, so that its conversation reads on
-// its own: FILE for host 1, then FILE.2 (before an extension:
-// s.log, s.2.log) and so on.
-std::string Simulator::RecordingFor(long number) const {
-    const std::string &f = settings_.record;
-    if (number == 1) return f;
-    const std::size_t slash = f.rfind('/');
-    const std::size_t dot = f.rfind('.');
-    const bool ext = dot != std::string::npos && dot > (slash == std::string::npos ? 0 : slash + 1);
-    const std::string n = "." + std::to_string(number);
-    return ext ? f.substr(0, dot) + n + f.substr(dot) : f + n;
-}
-
 void Simulator::StartRecording(Host &h) {
     if (settings_.record.empty()) return;
-    const std::string path = RecordingFor(h.number);
-    if (const std::string what = Clobbers(settings_, path); !what.empty()) {
-        Log(h.Name() + ": not recorded: " + path + " is " + what);
-        return;
-    }
+    // RefuseRecordingOver has made sure that it is none of the inputs
+    const std::string path = RecordingPath(settings_.record, h.number);
     try {
         h.record.Open(path);
     } catch (const ToolError &e) {
@@ -390,12 +432,17 @@ void Simulator::Leave(Host &h, const std::string &why) {
 }
 
 void Simulator::AcceptAll(const ch::Listener &listener) {
-    while (hosts_.size() < kMaxHosts && !(settings_.once && served_ > 0)) {
+    while (!(settings_.once && served_ > 0)) {
         const int fd = listener.Accept();
         if (fd < 0) {
             if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED)
                 Log(std::string("aprotocol simulate: accept failed: ") + std::strerror(errno));
             return;
+        }
+        const auto serving = std::count_if(hosts_.begin(), hosts_.end(), [](const auto &h) { return !h->gone; });
+        if (static_cast<std::size_t>(serving) >= kMaxHosts) {
+            TurnAway(fd);
+            continue;
         }
         auto h = std::make_unique<Host>(++served_, fd, settings_);
         if (const auto &s = scenario_.stream(); s && !s->script.texts.empty()) {
@@ -412,6 +459,23 @@ void Simulator::AcceptAll(const ch::Listener &listener) {
         }
         hosts_.push_back(std::move(h));
     }
+}
+
+// A host beyond the limit is told so in one line and let go, rather than
+// left in the listen queue behind hosts that may never leave.
+void Simulator::TurnAway(int fd) const {
+    const std::string why = std::to_string(kMaxHosts) + " hosts are served already";
+    const std::string line = "aprotocol simulate: full, " + why + "; try again later\n";
+    // a fresh connection's buffer takes one line at once
+    const bool told = ::send(fd, line.data(), line.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(line.size());
+    shutdown(fd, SHUT_WR);
+    // what it sent already is read first: closing over unread bytes would
+    // reset the connection and could lose the line
+    char buf[4096];
+    for (int i = 0; i < 16 && ::read(fd, buf, sizeof buf) > 0; ++i) {
+    }
+    close(fd);
+    Log(std::string("aprotocol simulate: a host turned away") + (told ? "" : " (unwarned)") + ": " + why);
 }
 
 

@@ -8,13 +8,13 @@
 #define APROTOCOL_TOOL_TALK_SIMULATOR_H
 
 #include <cstddef>
-#include <cstdio>
 #include <list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "io/Output.h"
 #include "talk/Scenario.h"
 #include "talk/Steps.h"
 
@@ -32,15 +32,17 @@ struct SimulatorSettings {
     // Each host's conversation is recorded: FILE for host 1, then FILE.2
     // (before an extension: s.log, s.2.log) and so on; empty: none.
     std::string record;
-    // The simulator's own inputs, which no recording may overwrite.
-    std::string replay, scenario;
+    std::string junit;  // with `once`: the JUnit report's file; empty: none
     std::size_t maxLine = 64 * 1024;
     std::size_t maxQueue = 1024 * 1024;
 };
 
-// A recording opened over one of the simulator's own inputs would truncate
-// it: what it names instead, or empty.
-std::string Clobbers(const SimulatorSettings &s, const std::string &path);
+// Where host `number` is recorded when --record names `file`.
+std::string RecordingPath(const std::string &file, long number);
+// Throws ToolError (usage) when a recording of `file`, FILE.2, FILE.3 and
+// so on, would overwrite one of `inputs`: before anything is opened for
+// writing, since each of them is created (or truncated) as its host comes.
+void RefuseRecordingOver(const std::string &file, const std::vector<output::Input> &inputs);
 
 class Simulator {
 public:
@@ -50,19 +52,19 @@ public:
     Simulator &operator=(const Simulator &) = delete;
 
     // Serves hosts until a signal stops it (or --serve, --once say so);
-    // with `once`, writes the JUnit report to `junit` (when given) and
-    // returns the steps' verdict as an exit status.
-    int Run(std::FILE *junit);
+    // with `once`, writes the JUnit report (when asked for) and returns the
+    // steps' verdict as an exit status.
+    int Run();
 
 private:
     struct Host;
 
     // With `once`, once the host has left: the steps' verdict, and their
     // report.
-    int Verdict(bool interrupted, std::FILE *junit, double began);
+    int Verdict(bool interrupted, double began);
+    void Announce() const;
     bool Streaming(const Host &h) const;
     void Send(Host &h, const std::string &text);
-    std::string RecordingFor(long number) const;
     void StartRecording(Host &h);
     void Recorded(Host &h, bool ok);
     void Produce(Host &h, double now);
@@ -72,6 +74,7 @@ private:
     void ReadFrom(Host &h, short revents);
     void Leave(Host &h, const std::string &why);
     void AcceptAll(const channel::Listener &listener);
+    void TurnAway(int fd) const;
 
     const SimulatorSettings &settings_;
     Scenario scenario_;

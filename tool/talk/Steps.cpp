@@ -11,9 +11,10 @@ namespace {
 
 std::string Seconds(double s) { return Fixed(s, 2) + " s"; }
 
-// What an expect or expect_none step checks.
-expect::Check CheckOf(const Step &s) {
+// What an expect or expect_none step checks; `by` names the step.
+expect::Check CheckOf(const Step &s, std::string by) {
     expect::Check c;
+    c.by = std::move(by);
     c.ids = s.ids;
     c.what = s.what;
     c.none = s.kind == Step::Kind::ExpectNone;
@@ -44,11 +45,12 @@ void StepRun::Start(double now) {
             return;
         case Step::Kind::Expect:
         case Step::Kind::ExpectNone:
-            if (checks_.Begin(CheckOf(s), now) == expect::Engine::Verdict::Passed)
+            if (checks_.Begin(CheckOf(s, "step " + std::to_string(next_ + 1) + " (line " + std::to_string(s.line) + ")"),
+                              now) == expect::Engine::Verdict::Passed)
                 Finish(StepOutcome::Verdict::Passed, "", now);
             return;
         case Step::Kind::Replay:
-            replay_.emplace(s.script, replay::Pace{s.speed, 10, false});
+            replay_.emplace(s.script, replay::Pace{s.speed, replay::kDefaultRate, false});
             replay_->Start(now);
             return;
         case Step::Kind::Sleep: return;

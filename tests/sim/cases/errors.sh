@@ -50,9 +50,14 @@ done <<'TABLE'
 {"replay": ""}|"replay" takes the name of a capture file
 {"replay": "outbound.log"}|"replay": outbound.log has no inbound text to send
 {"replay": "notes.txt", "rate": 5}|a replay step has "replay", "speed" and "name", not "rate"
-{"replay": "notes.txt", "speed": -1}|"speed" takes a number from 0 to 1000
+{"replay": "notes.txt", "speed": -1}|"speed" takes 0 or a number from 0.001 to 1000, not -1
+{"replay": "notes.txt", "speed": 1e-300}|"speed" takes 0 or a number from 0.001 to 1000, not 1e-300
 {"stream": "missing.jsonl"}|cannot read missing.jsonl: No such file or directory
-{"stream": "notes.txt", "rate": 0}|"rate" takes a number of lines per second above 0
+{"stream": "notes.txt", "rate": 0}|"rate" takes a number of lines per second from 0.001 to 100000, not 0
+{"stream": "notes.txt", "rate": 1e-300}|"rate" takes a number of lines per second from 0.001 to 100000, not 1e-300
+{"stream": "notes.txt", "rate": 1e9}|"rate" takes a number of lines per second from 0.001 to 100000, not 1e9
+{"stream": "notes.txt", "speed": 1e300}|"speed" takes 0 or a number from 0.001 to 1000, not 1e300
+{"stream": "notes.txt", "speed": "2"}|"speed" takes 0 or a number from 0.001 to 1000, not "2"
 {"stream": ""}|"stream" takes the name of a capture file
 {"on": 40402, "send": []} {"on": 40403}|text after the JSON object
 [{"on": 40402}]|each line is one JSON object
@@ -77,6 +82,10 @@ done <<TABLE
 --once --listen $PWD/nav.sock --scenario fine.jsonl --junit $PWD/no/such/dir/report.xml|aprotocol: cannot write $PWD/no/such/dir/report.xml: No such file or directory
 --listen $PWD/nav.sock --scenario fine.jsonl --junit report.xml|aprotocol: --junit needs --once
 --once --serve 1 --listen $PWD/nav.sock --scenario fine.jsonl|aprotocol: --serve excludes --once
+--listen $PWD/nav.sock --speed 1e-300|aprotocol: --speed: takes 0 or a number from 0.001 to 1000, not 1e-300
+--listen $PWD/nav.sock --speed 1001|aprotocol: --speed: takes 0 or a number from 0.001 to 1000, not 1001
+--listen $PWD/nav.sock --rate 1e-300|aprotocol: --rate: takes a number of lines per second from 0.001 to 100000, not 1e-300
+--listen $PWD/nav.sock --rate 0|aprotocol: --rate: takes a number of lines per second from 0.001 to 100000, not 0
 TABLE
 
 # a rule for an identifier that already has one, and a second stream

@@ -87,7 +87,37 @@ expect_status ahead 1
 expect_match ahead.err '^aprotocol host: stdin:5: expect 30402 ret=0: passed \(<peer>:1, after [0-9.]+ s\)$'
 expect_match ahead.err '^aprotocol host: stdin:6: expect 30402 ret=1: passed \(<peer>:2, after [0-9.]+ s\)$'
 expect_line ahead.err 'aprotocol host: stdin:7: wait 31002: passed (it had come before, <peer>:3)'
-expect_line ahead.err 'aprotocol host: stdin:8: wait 30402: no 30402 came, nor anything else'
+expect_line ahead.err 'aprotocol host: stdin:8: wait 30402: no 30402 came, nor anything else; the last 30402, <peer>:2, was taken by the expect at stdin:6'
+
+# What can never pass is refused as the command is read, without waiting
+# its time: an identifier no message has, or one the host only sends, and
+# a KEY that names no value at any depth. A check that sees nothing because
+# an earlier one took its message says which one did.
+cat > refused <<'COMMANDS'
+wait 99999 20
+wait 40402 20
+expect 30500 list.0.bogus=x 20
+expect 30500 list.x.szName=A 20
+expect 30402 ret.a=1 20
+expect 31002 version.szSoftVer.x=1 20
+expect 30402 a..b=1 20
+build GoHomeReq 0
+wait 30402
+expect 30402 ret=0 1
+COMMANDS
+SECONDS=0
+run_host refused --connect "$PWD/nav.sock" --linger 0 < refused
+[ "$SECONDS" -lt 15 ] || fail "a check that can never pass waited its time ($SECONDS s)"
+expect_status refused 1
+expect_line refused.err 'aprotocol host: stdin:1: wait: 99999 is no message of the catalogue (aprotocol list shows them)'
+expect_line refused.err 'aprotocol host: stdin:2: wait: 40402 is a message the host sends, never one it receives'
+expect_match refused.err '^aprotocol host: stdin:3: expect: list\.0 of 30500 holds f32Lon, .*szName, .*, not "bogus"$'
+expect_line refused.err "aprotocol host: stdin:4: expect: list of 30500 is a list: an entry's number comes after it, not \"x\""
+expect_line refused.err 'aprotocol host: stdin:5: expect: ret of 30402 holds nothing inside it, so not "a"'
+expect_line refused.err 'aprotocol host: stdin:6: expect: version.szSoftVer of 31002 holds nothing inside it, so not "x"'
+expect_line refused.err 'aprotocol host: stdin:7: expect: "a..b" has an empty name before or after a dot'
+expect_match refused.err '^aprotocol host: stdin:9: wait 30402: passed \(<peer>:1, '
+expect_line refused.err 'aprotocol host: stdin:10: expect 30402 ret=0: no 30402 came, nor anything else; the last 30402, <peer>:1, was taken by the wait at stdin:9'
 stop_sim sim
 
 # The application leaves before the script is through: exit status 1, the

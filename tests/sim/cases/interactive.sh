@@ -1,8 +1,8 @@
 # The reference host as a person uses it, on a terminal (tmux): a prompt,
-# Tab completion of commands and builder names, deliveries printed above
-# the line being typed without breaking it, history (Up, and the file it
-# keeps), and Ctrl-C ending it with its summary and status 130. Not on a
-# terminal there is no prompt.
+# Tab completion of commands, builder names, identifiers and keys,
+# deliveries printed above the line being typed without breaking it,
+# history (Up, and the file it keeps), and Ctrl-C ending it with its
+# summary and status 130. Not on a terminal there is no prompt.
 # the default answers and the drive without end, fast: texts arrive at any
 # moment, also while a key is being read
 grep -v '"stream"' "$examples/default-scenario.jsonl" > scenario.jsonl
@@ -62,6 +62,19 @@ grep -qxF 'aprotocol> build GoHomeReq 1' <<< "$shot" || fail "the command's line
 # history: Up brings the command back; Ctrl-U clears the line again
 tmx send-keys -t host Up
 shot '^aprotocol> build GoHomeReq 1$' || return
+tmx send-keys -t host C-u
+shot '^aprotocol>$' || return
+
+# completion of what a wait or an expect names: the identifier, then the
+# KEY= of a value the message delivers, inside a record or a list's entry too
+tmx send-keys -t host 'wai' Tab '300' Tab
+shot '^aprotocol> wait 30000$' || return
+tmx send-keys -t host C-u 'expect 30402 r' Tab
+shot '^aprotocol> expect 30402 ret=$' || return
+tmx send-keys -t host C-u 'expect 31002 version.szS' Tab
+shot '^aprotocol> expect 31002 version.szSoftVer=$' || return
+tmx send-keys -t host C-u 'expect 30500 list.0.szN' Tab
+shot '^aprotocol> expect 30500 list.0.szName=$' || return
 tmx send-keys -t host C-u
 shot '^aprotocol>$' || return
 

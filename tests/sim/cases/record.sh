@@ -93,7 +93,7 @@ cp "$examples/drive.log" mine.log
 bounded 10 ${APROTOCOL_TOOL_EMULATOR:-} "$tool" simulate --listen "$PWD/two.sock" --replay mine.log --record ./mine.log 2> clobber.err
 status=$?
 [ "$status" = 2 ] || fail "recording over the replayed capture gave status $status, expected 2"
-expect_line clobber.err 'aprotocol: --record ./mine.log is the capture being replayed; recording would overwrite it'
+expect_line clobber.err 'aprotocol: --record ./mine.log is the capture being replayed (mine.log), which it would overwrite'
 cmp -s mine.log "$examples/drive.log" || fail "the replayed capture was touched"
 mkdir rec
 start_sim two --listen "$PWD/two.sock" --record "$PWD/rec/two.log" --rate 20 --serve 2 || return

@@ -147,3 +147,36 @@ bounded 10 ${APROTOCOL_TOOL_EMULATOR:-} "$tool" simulate --listen "$PWD/none.soc
 status=$?
 [ "$status" = 1 ] || fail "--replay of a cut capture gave status $status, expected 1"
 expect_match none.err '^aprotocol: cut\.log: zstd data cut short: the file ends at byte 40, after 0 lines \(0 bytes\) of the capture$'
+
+# A capture whose clock steps, 10^11 s forward (across an out record) and
+# then back by a minute: the record after each step comes after the
+# capture's usual gap (the median of the others, 0.5 s), instead of never
+# or at once, and the simulator says so once, for a stream and for a
+# replay step alike.
+cat > clock.log <<'CAPTURE'
+(100.0) in {"Id":30900,"HeartBeat":1}
+(100.5) in {"Id":30900,"HeartBeat":2}
+(101.0) in {"Id":30900,"HeartBeat":3}
+(100000000000.0) out {"Id":40404}
+(100000000000.2) in {"Id":30900,"HeartBeat":4}
+(99999999940.0) in {"Id":30900,"HeartBeat":5}
+(99999999940.5) in {"Id":30900,"HeartBeat":6}
+CAPTURE
+said='2 clock steps (line 4: forward by 1e+11 s), the text after each sent after the usual gap of 0.5 s'
+start_sim stepped --listen "$PWD/stepped.sock" --replay clock.log --serve 1 || return
+expect_line stepped.log "aprotocol simulate: listening on unix:$PWD/stepped.sock, scenario built-in default-scenario.jsonl (0 rules, stream clock.log: 6 texts, 2.5 s at speed 1; 1 out record not sent; $said)"
+echo 'sleep 6' | run_host stepped --connect "unix:$PWD/stepped.sock" --record stepped.rec --linger 0
+expect_status stepped 0
+end_sim stepped
+expect_count stepped.log 'clock step' 1
+mapfile -t times < <(sed -nE 's/^\(([0-9.]+)\) in .*/\1/p' stepped.rec)
+[ "${#times[@]}" = 6 ] || fail "the host got ${#times[@]} of the 6 texts"
+awk -v first="${times[0]}" -v last="${times[5]}" 'BEGIN { d = last - first; exit !(d >= 2.49 && d < 4.5) }' ||
+  fail "the six texts took $(awk -v a="${times[0]}" -v b="${times[5]}" 'BEGIN { print b - a }') s, not the 2.5 s of their usual gaps"
+printf '%s\n' '{"replay": "clock.log"}' > stepped.jsonl
+start_sim steppedstep --listen "$PWD/stepped.sock" --scenario stepped.jsonl --once || return
+expect_line steppedstep.log "aprotocol simulate: step 1 (line 1) replay clock.log: $said"
+echo 'sleep 10' | run_host steppedhost --connect "unix:$PWD/stepped.sock"
+wait_sim steppedstep
+expect_status steppedstep 0
+expect_count steppedstep.log 'clock step' 1

@@ -64,3 +64,19 @@ expect_status bursting 0
 expect_count bursting.out '"id":30500,"handler":"AProtocolSearchResultRcv","values":\{"ret":0,"list":\[\{' 300
 expect_match bursting.out '^\{"line":301,"id":30403,'
 stop_sim burst
+
+# Rules that name 200,000 identifiers each are read in a moment (each
+# identifier is looked up once), and the last of them still answers; a
+# repeat across rules is still named.
+awk 'BEGIN { for (r = 0; r < 2; r++) { printf "{\"on\": [%d", 40402 + r; for (i = 1; i < 200000; i++) printf ", %d", 40402 + r; printf "], \"send\": {\"Id\": %d, \"Ret\": 0}}\n", 30402 + r } }' > many.jsonl
+SECONDS=0
+start_sim many --listen "$PWD/nav.sock" --scenario many.jsonl || return
+[ "$SECONDS" -lt 10 ] || fail "two rules of 200,000 identifiers took $SECONDS s to read"
+expect_line many.log "aprotocol simulate: listening on unix:$PWD/nav.sock, scenario many.jsonl (2 rules)"
+printf 'build GoOfficeReq 1\nwait 30403\n' | run_host many --connect "$PWD/nav.sock" --linger 0
+expect_status many 0
+stop_sim many
+sed -n 1p many.jsonl > twice.jsonl
+sed -n 1p many.jsonl >> twice.jsonl
+bounded 20 ${APROTOCOL_TOOL_EMULATOR:-} "$tool" simulate --listen "$PWD/nav.sock" --scenario twice.jsonl > out 2> err
+[ "$(cat err)" = 'aprotocol: twice.jsonl:2: 40402 already has its rule, on line 1' ] || fail "a repeated rule: said '$(cat err)'"

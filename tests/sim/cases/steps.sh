@@ -17,31 +17,41 @@ cat > checks.jsonl <<'SCENARIO'
 {"expect": ["GoOfficeReq", 40404], "within": 3}
 SCENARIO
 
-# junit_check FILE TESTS FAILURES [NAME|TYPE|MESSAGE-PART ...]: the report
-# parses, has one suite with these counts, a testcase per step with a time,
-# and each given testcase failed with that type and a message holding the part.
+# junit_check NAME TESTS FAILURES SKIPPED [CASE|KIND|MESSAGE-PART ...]: the
+# report NAME.xml parses (with the system's Python), has one suite with
+# these counts, which are those of the steps' last line in NAME.log; a
+# testcase per step with a time and the scenario's file name, without its
+# extension, as its class; and each given testcase failed (KIND failed) or
+# was skipped (KIND skipped) with a message holding the part.
 junit_check() {
-  python3 - "$@" <<'PY' || fail "the JUnit report $1 is not as expected"
-import sys, xml.etree.ElementTree as ET
-path, tests, failures, *cases = sys.argv[1:]
-root = ET.parse(path).getroot()
+  /usr/bin/python3 - "$@" <<'PY' || fail "the JUnit report $1.xml is not as expected"
+import re, sys, xml.etree.ElementTree as ET
+name, tests, failures, skipped, *cases = sys.argv[1:]
+root = ET.parse(name + ".xml").getroot()
 suites = root.findall("testsuite")
 assert root.tag == "testsuites" and len(suites) == 1, "one testsuite"
 suite = suites[0]
 assert suite.get("name") == "checks.jsonl", suite.get("name")
-assert suite.get("tests") == tests and suite.get("failures") == failures, (suite.get("tests"), suite.get("failures"))
+counts = lambda e: (e.get("tests"), e.get("failures"), e.get("skipped"))
+assert counts(suite) == (tests, failures, skipped) == counts(root), (counts(suite), counts(root))
+said = [l for l in open(name + ".log") if "steps through: " in l][-1]
+n, passed, failed, not_run = re.search(r"(\d+) steps?: (\d+) passed, (\d+) failed(?:, (\d+) not run)?", said).groups()
+assert (n, failed, not_run or "0") == (tests, failures, skipped), said
 got = suite.findall("testcase")
 assert len(got) == int(tests), len(got)
 assert sum(1 for c in got if c.find("failure") is not None) == int(failures)
+assert sum(1 for c in got if c.find("skipped") is not None) == int(skipped)
 for c in got:
     assert float(c.get("time")) >= 0
+    assert c.get("classname") == "checks", c.get("classname")
 by_name = {c.get("name"): c for c in got}
 for entry in cases:
-    name, kind, part = entry.split("|")
-    f = by_name[name].find("failure")
-    assert f is not None, name + " did not fail"
-    assert f.get("type") == kind, (name, f.get("type"))
-    assert part in f.get("message") and part in (f.text or ""), (name, f.get("message"))
+    case, kind, part = entry.split("|")
+    f = by_name[case].find("failure" if kind == "failed" else kind)
+    assert f is not None, case + " is not " + kind
+    assert part in f.get("message"), (case, f.get("message"))
+    if kind == "failed":
+        assert f.get("type") == "failed" and part in (f.text or ""), (case, f.get("type"), f.text)
 print("ok")
 PY
 }
@@ -70,7 +80,7 @@ expect_match good.log '^host 1: step 5 \(line 6\) sleep 0\.2: passed after (0\.[
 expect_match good.log '^host 1: step 6 \(line 7\) expect \["GoOfficeReq",40404\]: passed after '
 expect_line good.log 'host 1: steps through: 6 steps: 6 passed, 0 failed'
 expect_count good.log ': step [0-9]+ \(line [0-9]+\) .*: passed' 6
-junit_check good.xml 6 0
+junit_check good 6 0 0
 
 # The host that does not: the flag unset, the request twice, the wrong
 # request last. The run goes on after each failure, and the host's texts
@@ -92,7 +102,7 @@ expect_match bad.log '^host 1: step 3 \(line 4\) asks only once: failed after [0
 expect_match bad.log '^host 1: step 6 \(line 7\) expect \["GoOfficeReq",40404\]: failed after ([3-9]|[1-9][0-9])\.[0-9]+ s: nothing matched in 3\.00 s; no \["GoOfficeReq",40404\] came; what came: 40401$'
 expect_line bad.log 'host 1: steps through: 6 steps: 3 passed, 3 failed'
 expect_count bad.log '^host 1 > \{"Id":30402,"Ret":0\}$' 3
-junit_check bad.xml 6 3 'line 3: asks the way home|failed|the closest: 40402 IsGuide=0 (not 1)' \
+junit_check bad 6 3 0 'line 3: asks the way home|failed|the closest: 40402 IsGuide=0 (not 1)' \
   'line 4: asks only once|failed|40402 came after' 'line 7: expect ["GoOfficeReq",40404]|failed|what came: 40401'
 
 # A host that leaves mid-script: the expect_none running is cut short, the
@@ -104,8 +114,8 @@ expect_match gone.log '^host 1: step 3 \(line 4\) asks only once: failed after [
 expect_line gone.log 'host 1: step 4 (line 5) send 30900: not run: the host left (disconnected)'
 expect_line gone.log 'host 1: step 5 (line 6) sleep 0.2: not run: the host left (disconnected)'
 expect_line gone.log 'host 1: steps through: 6 steps: 2 passed, 1 failed, 3 not run'
-junit_check gone.xml 6 4 'line 4: asks only once|failed|cut short: the host left' \
-  'line 5: send 30900|not run|not run: the host left (disconnected)' 'line 6: sleep 0.2|not run|not run: the host left'
+junit_check gone 6 1 3 'line 4: asks only once|failed|cut short: the host left' \
+  'line 5: send 30900|skipped|not run: the host left (disconnected)' 'line 6: sleep 0.2|skipped|not run: the host left'
 
 # A replay step: a timed capture's inbound texts at its own gaps, scaled by
 # the speed (3 s of capture at speed 2: 1.5 s), its out record never sent;
@@ -139,7 +149,7 @@ import sys, xml.etree.ElementTree as ET
 cases = ET.parse(sys.argv[1]).getroot().find("testsuite").findall("testcase")
 assert [c.get("name") for c in cases] == ["line 1: replay drive.log", "line 2: asks after the drive"]
 assert "cut short: the host left" in cases[0].find("failure").get("message")
-assert cases[1].find("failure").get("type") == "not run"
+assert cases[1].find("failure") is None and cases[1].find("skipped").get("message").startswith("not run: ")
 PY
 
 # A where on a message its builder makes with json-c: a text compares as
@@ -156,7 +166,7 @@ printf '%s\n' '{"sleep": 30, "name": "a long quiet"}' > checks.jsonl
 printf 'sleep 0.3\n' > sleepy.commands
 run_once sleepy checks.jsonl --linger 0 || return
 expect_status sleepy 1
-junit_check sleepy.xml 1 1 'line 1: a long quiet|failed|cut short: the host left (disconnected)'
+junit_check sleepy 1 1 0 'line 1: a long quiet|failed|cut short: the host left (disconnected)'
 
 # Names and messages with markup, a control byte and bytes that are not
 # UTF-8 still make a report an XML parser reads: markup as entities, the
@@ -187,7 +197,7 @@ wait_sim stopped
 wait "$stoppedhost"
 expect_status stopped 130
 expect_status stoppedhost 0
-junit_check stopped.xml 1 1 'line 1: a long quiet|failed|cut short: the simulator stops'
+junit_check stopped 1 1 0 'line 1: a long quiet|failed|cut short: the simulator stops'
 
 # Nobody comes: stopped, every step is reported as never run.
 start_sim lonely --listen "$PWD/nav.sock" --scenario checks.jsonl --once --junit lonely.xml || return
@@ -195,5 +205,20 @@ kill -TERM "$lonely_pid"
 wait_sim lonely
 expect_status lonely 1
 expect_line lonely.log 'aprotocol simulate: step 1 (line 1) a long quiet: not run: no host connected'
-junit_check lonely.xml 1 1 'line 1: a long quiet|not run|not run: no host connected'
+junit_check lonely 1 0 1 'line 1: a long quiet|skipped|not run: no host connected'
 expect_gone nav.sock
+
+# The testcases' class is the scenario's file name, without its folders and
+# extension, with nothing a CI splits on: a dotted name's dots become
+# underscores.
+mkdir -p suites
+cp checks.jsonl suites/drive.v2.jsonl
+start_sim dotted --listen "$PWD/nav.sock" --scenario suites/drive.v2.jsonl --once --junit dotted.xml || return
+kill -TERM "$dotted_pid"
+wait_sim dotted
+/usr/bin/python3 - dotted.xml <<'PY' || fail "dotted.xml: not the report expected"
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+assert root.find("testsuite").get("name") == "suites/drive.v2.jsonl"
+assert [c.get("classname") for c in root.iter("testcase")] == ["drive_v2"]
+PY
