@@ -196,6 +196,7 @@ int Missing() {
         std::printf("%d %s: the tool cannot learn what its builder writes\n", m.id, m.builder);
         ++missing;
     }
+    if (missing == 0) std::puts("(none)");  // said, so that an empty answer is not taken for a failure
     return missing ? kInput : kOk;
 }
 
@@ -250,7 +251,7 @@ Command AddList(CLI::App &tool) {
     auto *j = lst->add_flag("--json", f->json, "As JSON.");
     auto *m = lst->add_flag("--markdown", f->markdown, "As Markdown (docs/messages.md).")->excludes(j);
     auto *mi = lst->add_flag("--missing", f->missing,
-                             "Only the catalogue rows this tool cannot build or print, and entries without a row "
+                             "Only the catalogue rows this tool cannot build or print, or (none) "
                              "(exit status 1 if there are any).")
                    ->excludes(j)
                    ->excludes(m);
