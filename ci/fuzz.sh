@@ -17,7 +17,7 @@ BUILD=${BUILD_DIR:-build-fuzz}
 case "$BUILD" in /*) ;; *) BUILD=$ROOT/$BUILD ;; esac
 SECS=${FUZZ_SECONDS:-60}
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(inbound outbound capture scenario host)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(inbound outbound capture scenario host report)
 
 bash ci/need.sh fuzz clang-14 libclang-rt-14-dev
 
@@ -39,7 +39,7 @@ seed_lines() {  # file dir
         printf '%s' "$line" > "$2/$(basename "$1" | tr . _)-$n"
     done < "$1"
 }
-for t in inbound outbound capture scenario host; do mkdir -p "$BUILD/seeds/$t" "$BUILD/corpus/$t"; done
+for t in inbound outbound capture scenario host report; do mkdir -p "$BUILD/seeds/$t" "$BUILD/corpus/$t"; done
 mkdir -p "$BUILD/artifacts"
 seed_lines fuzz/seeds/inbound.jsonl "$BUILD/seeds/inbound"
 seed_lines examples/drive.jsonl "$BUILD/seeds/inbound"
@@ -53,6 +53,11 @@ seed_lines examples/default-scenario.jsonl "$BUILD/seeds/scenario"
 seed_lines examples/checks/checks.jsonl "$BUILD/seeds/scenario"
 seed_lines fuzz/seeds/host.commands "$BUILD/seeds/host"
 seed_lines examples/checks/head-unit.commands "$BUILD/seeds/host"
+# Report: whole small captures, each the lines of a test capture.
+for f in tests/tool/data/*.log tests/tool/data/*.jsonl; do
+    cp "$f" "$BUILD/seeds/report/$(basename "$f" | tr . _)"
+done
+head -n 200 examples/drive.log > "$BUILD/seeds/report/drive_log"
 for i in $(seq 0 127); do
     printf "\\x$(printf %02x "$i")\\x01\\x80\\x7f\\xff\\x00\\x22\\x5c\\x41\\x41\\x41\\x41" > "$BUILD/seeds/outbound/b$i"
 done

@@ -273,6 +273,14 @@ void Collector::Done() {
     }
     parts_.clear();
     p_ = nullptr;
+    // The charts and rates take their rows in the order of x. A capture
+    // whose clock steps more than once, back and forth within a second,
+    // can leave a point behind the one before it; it is put in its place
+    // rather than lost or drawn backwards.
+    const auto byX = [](const Point &a, const Point &b) { return a.x < b.x; };
+    for (Chart *c : {&f_.speed, &f_.route, &f_.sats})
+        for (Series &s : c->series) std::stable_sort(s.pts.begin(), s.pts.end(), byX);
+    for (std::vector<double> *v : {&f_.inX, &f_.outX}) std::stable_sort(v->begin(), v->end());
     Gaps(silences);
 }
 
