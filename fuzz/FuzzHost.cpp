@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     aptool::HostVoice voice(Sink());
     aptool::HostScript script(voice, 4096);
     std::vector<std::string> sent;
-    const aptool::HostScript::Send send = [&](const std::string &t) {
+    const aptool::HostScript::Send send = [&](const std::string &t, int) {
         if (t.find('\n') != std::string::npos) fz::Fault("a text to send holds a newline");
         sent.push_back(t);
     };
