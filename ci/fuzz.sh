@@ -28,7 +28,7 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$BUILD" --target "${TARGETS[@]/#/fuzz_}"
 
 # Seed corpora. Inbound: the hand-written test messages and every line of the
-# example capture, one file per text. Outbound: the first byte picks the
+# example capture and of its oddities, one file per text. Outbound: the first byte picks the
 # builder, so one seed per builder index with a few bytes of arguments.
 seed_lines() {  # file dir
     [ -f "$1" ] || return 0
@@ -43,6 +43,7 @@ for t in inbound outbound capture scenario host report; do mkdir -p "$BUILD/seed
 mkdir -p "$BUILD/artifacts"
 seed_lines fuzz/seeds/inbound.jsonl "$BUILD/seeds/inbound"
 seed_lines examples/drive.jsonl "$BUILD/seeds/inbound"
+seed_lines examples/oddities.jsonl "$BUILD/seeds/inbound"
 # Capture: the records of the example drive and of the decode tests, both
 # directions, well formed and not.
 seed_lines examples/drive.log "$BUILD/seeds/capture"

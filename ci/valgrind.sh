@@ -40,6 +40,6 @@ run() {  # log-name tool-arguments...
     grep -q 'ERROR SUMMARY: 0 errors' "$log" || { cat "$log" >&2; exit 1; }
     echo "valgrind: $* : $(grep -o 'ERROR SUMMARY: [0-9]* errors' "$log"), $(grep -o 'in use at exit: [0-9,]* bytes' "$log")"
 }
-run decode-json decode --log-level 0 "$CAPTURE"
+run decode-json decode --log-level 0 "$CAPTURE" examples/oddities.jsonl
 run decode-text decode --text "$CAPTURE"
 run decode-timed decode --log-level 0 examples/drive.log tests/tool/data/timed.jsonl

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""Regenerate drive.jsonl and drive.log, two captures of a short drive.
+"""Regenerate drive.jsonl and drive.log, two captures of a short drive, and
+oddities.jsonl, the texts a capture has now and then that the library drops.
 
 drive.jsonl, a recorded inbound session without times, is what the
 navigation application sent to the head unit during a
 4.7 km drive in Beijing (Xueyuan Rd, North 4th Ring Rd, to a car park by the
 National Stadium): start-up, search, destination, guidance with positioning
-data, arrival, a parking notice and account messages. A handful of lines are
-deliberately malformed or unroutable, as a real capture has them.
+data, arrival, a parking notice and account messages. Every line of it is
+delivered; the malformed and unroutable texts a real capture has now and then
+are in oddities.jsonl, one of each with the drop it gives.
 
 The car is simulated second by second so that the guidance numbers agree with
 each other. About 100 s of the ring-road stretch are missing from the
@@ -45,7 +47,7 @@ import sys
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-_args = argparse.ArgumentParser(description="Regenerate drive.jsonl and drive.log.")
+_args = argparse.ArgumentParser(description="Regenerate drive.jsonl, drive.log and oddities.jsonl.")
 _args.add_argument("--tool", default=os.path.join(HERE, "..", "build", "host", "tool", "aprotocol"),
                    help="the built aprotocol tool, for the head unit's texts")
 _args.add_argument("--out", default=HERE, help="directory the captures are written to")
@@ -59,23 +61,23 @@ T_START = datetime.datetime(2024, 5, 18, 14, 29, 48)
 
 # ---------------------------------------------------------------- output
 
-lines = []          # (text, deliberately_bad)
+lines = []
 
 
 def emit(obj):
-    lines.append((json.dumps(obj, ensure_ascii=False, separators=(",", ":")), False))
+    lines.append(json.dumps(obj, ensure_ascii=False, separators=(",", ":")))
 
 
-def emit_raw(text, bad):
-    lines.append((text, bad))
+def emit_raw(text):
+    lines.append(text)
 
 
 def comment(text):
-    lines.append(("# " + text, False))
+    lines.append("# " + text)
 
 
 def blank():
-    lines.append(("", False))
+    lines.append("")
 
 
 # ---------------------------------------------------------------- geometry
@@ -323,8 +325,6 @@ SLASH_TEL = "010-84373008/84373009"   # written with an escaped slash below
 
 comment("14:29:48 start-up: navigation application launched, link to the head unit up")
 emit({"Id": 30000})
-# the head unit's own UUID answer, looped back into the capture
-emit_raw('{"Id":40000,"UUID":"5f2c9a7e-3b1d-4e8a-9c6f-0d4b7a21e8c3"}', True)
 emit({"Id": 30101})
 emit({"Id": 31002, "SoftVer": "NV3.8.2.240426_r1107",
       "DataVer": "24.04.17.0930\n全国基础数据 2024Q2 (增量 0417)", "Channel": "HU-C0312"})
@@ -356,7 +356,6 @@ FAVOURITES = {"Id": 30307, "Ret": 0, "FunctionId": 1, "Data": [
     place("公司", 116.310544, 39.984207, "H0100-000382",
           "北京市海淀区中关村大街27号中关村大厦", "010-82570011", START)]}
 emit(FAVOURITES)
-emit_raw('[{"Id":30900,"HeartBeat":2}]', True)
 heartbeat()
 results = [
     place("国家体育场", 116.396584, 39.992877, "P110105-000217", "北京市朝阳区国家体育场南路1号",
@@ -376,7 +375,7 @@ text = json.dumps({"Id": 30500, "Ret": 0, "Data": results}, ensure_ascii=False,
                   separators=(",", ":"))
 assert text.count(SLASH_TEL) == 1
 SEARCH_TEXT = text.replace(SLASH_TEL, SLASH_TEL.replace("/", "\\/"))
-emit_raw(SEARCH_TEXT, False)
+emit_raw(SEARCH_TEXT)
 gps_time(T_START + datetime.timedelta(seconds=52))
 PARKING = {"Id": 30501, "Ret": 0, "Data": [
     place(DEST_NAME, DEST[0], DEST[1], "P110105-004317",
@@ -501,7 +500,6 @@ def fuel_stations(st):
 
 
 tbt_lines = 0
-broken_done = lowercase_done = False
 prev = None
 for st in states:
     t = st["t"]
@@ -519,14 +517,7 @@ for st in states:
         tbt_lines += 1
         emit({"Id": 30201, "SoundText": "已到达目的地附近，本次导航结束"})
         break
-    if (not broken_done and prev is not None and st["seg"] == 1
-            and t >= first_t[1] + 6):
-        # a line cut short when the logger's write was interrupted
-        full = json.dumps(tbt(st), ensure_ascii=False, separators=(",", ":"))
-        emit_raw(full[:full.index('"u32TotalArrivalTime"') + 24], True)
-        broken_done = True
-    else:
-        emit(tbt(st))
+    emit(tbt(st))
     tbt_lines += 1
     for trig, text in PROMPTS:
         if trig(prev, st):
@@ -543,13 +534,7 @@ for st in states:
         yaw = 0.0 if prev is None else ((st["head"] - prev["head"] + 180) % 360 - 180)
         dead_reckoning(yaw, 0.0 if prev is None else st["v"] - prev["v"])
     if t % 60 == 40:
-        if not lowercase_done:
-            # a heartbeat whose key arrived in lower case
-            emit_raw('{"id":30900,"HeartBeat":%d}' % (heartbeat_no[0] + 1), True)
-            heartbeat_no[0] += 1
-            lowercase_done = True
-        else:
-            heartbeat()
+        heartbeat()
     if t == 90:
         gps_time(clock(t))
     # the occasional map and sound messages
@@ -573,7 +558,6 @@ for st in states:
     prev = st
 
 emit({"Id": 30408, "NaviInfoMessage": 2, "NaviInfo": 0})
-emit({"Id": 30401, "Ret": 0})
 emit({"Id": 30408, "NaviInfoMessage": 0, "NaviInfo": 0})
 END = clock(states[-1]["t"])
 nmea_rmc(END + datetime.timedelta(seconds=2), DEST[0], DEST[1], 0.0, 0.0)
@@ -644,26 +628,26 @@ heartbeat()
 # ---------------------------------------------------------------- checks
 
 INBOUND = set(range(30000, 31000)) | {31002}
-bad = 0
-for text, deliberate in lines:
-    if text == "" or text.startswith("#"):
-        assert not deliberate
-        continue
+
+
+def first_id(text):
+    """The text's leading "Id" when it is an object that starts with one, else None."""
     try:
         pairs = json.loads(text, object_pairs_hook=lambda kv: kv)
-        ok = (isinstance(pairs, list) and pairs and isinstance(pairs[0], tuple)
-              and pairs[0][0] == "Id" and isinstance(pairs[0][1], int))
-        ok = ok and pairs[0][1] in INBOUND
     except ValueError:
-        ok = False
-    if deliberate:
-        bad += 1
-    else:
-        assert ok, "unexpected bad line: " + text[:80]
-assert bad == 4, bad   # non-JSON, array, no "Id", outbound identifier
+        return None
+    ok = (isinstance(pairs, list) and pairs and isinstance(pairs[0], tuple)
+          and pairs[0][0] == "Id" and isinstance(pairs[0][1], int))
+    return pairs[0][1] if ok else None
+
+
+for text in lines:
+    if text == "" or text.startswith("#"):
+        continue
+    assert first_id(text) in INBOUND, "unexpected bad line: " + text[:80]
 assert 200 <= tbt_lines <= 240, tbt_lines
 
-data = "".join(text + "\n" for text, _ in lines).encode("utf-8")
+data = "".join(text + "\n" for text in lines).encode("utf-8")
 assert len(data) < 200 * 1024, len(data)
 assert 250 <= len(lines) <= 400, len(lines)
 with open(OUT, "wb") as f:
@@ -671,6 +655,41 @@ with open(OUT, "wb") as f:
 print("%s: %d lines, %d bytes, %d turn-by-turn, route %.0f m, drive %d s"
       % (os.path.basename(OUT), len(lines), len(data), tbt_lines, TOTAL, N - 1),
       file=sys.stderr)
+
+# ================================================================ oddities.jsonl
+#
+# The texts a real capture has now and then and the library drops, one of
+# each, apart from the drive so that the drive decodes without a drop. Each
+# follows a comment that says what it is and the drop decode reports for it.
+
+cut_at = next(st for st in states if st["seg"] == 1 and st["t"] >= first_t[1] + 6)
+full = json.dumps(tbt(cut_at), ensure_ascii=False, separators=(",", ":"))
+ODDITIES = [
+    ("the head unit's own UUID notice, looped back into the capture: an outbound identifier",
+     "no handler for the identifier 40000 (an outbound identifier)",
+     '{"Id":40000,"UUID":"5f2c9a7e-3b1d-4e8a-9c6f-0d4b7a21e8c3"}'),
+    ("a heartbeat wrapped in an array",
+     "not a JSON object but an array",
+     '[{"Id":30900,"HeartBeat":2}]'),
+    ("a heartbeat whose key arrived in lower case",
+     'no "Id" member',
+     '{"id":30900,"HeartBeat":3}'),
+    ("a turn-by-turn text cut short where the logger's write was interrupted",
+     "not JSON (json-c: unexpected end of data)",
+     full[:full.index('"u32TotalArrivalTime"') + 24]),
+    ("an identifier in the application's range that the library routes to no handler",
+     "no handler for the identifier 30401",
+     '{"Id":30401,"Ret":0}'),
+]
+odd = ["# Texts the library drops, one of each kind: what `aprotocol decode` says about",
+       "# bad input. The example drive (drive.jsonl, drive.log) has none of them.",
+       "# Written by make_drive.py; each text follows a comment naming its drop.",
+       "#   aprotocol decode examples/oddities.jsonl"]
+for what, drop, text in ODDITIES:
+    odd += ["", "# %s" % what, "# dropped: %s" % drop, text]
+    assert first_id(text) not in INBOUND or drop.startswith("no handler"), text[:80]
+with open(os.path.join(ARGS.out, "oddities.jsonl"), "wb") as f:
+    f.write("".join(line + "\n" for line in odd).encode("utf-8"))
 
 # ================================================================ drive.log
 #
@@ -691,15 +710,15 @@ if not os.access(ARGS.tool, os.X_OK):
     sys.exit("make_drive.py: %s is not the built tool; build it (cmake --build build) "
              "or name it with --tool" % ARGS.tool)
 
-records = []     # [microseconds after T0, "in" / "out" / "#", text, deliberately bad]
+records = []     # [microseconds after T0, "in" / "out" / "#", text]
 
 
 def dumps(obj):
     return json.dumps(obj, ensure_ascii=False, separators=(",", ":"))
 
 
-def record(sec, direction, text, bad=False):
-    records.append([int(round(sec * 1e6)), direction, text, bad])
+def record(sec, direction, text):
+    records.append([int(round(sec * 1e6)), direction, text])
 
 
 def got(sec, obj):
@@ -845,7 +864,7 @@ got(DEST_SET + 1.201, {"Id": 30408, "NaviInfoMessage": 1, "NaviInfo": 0})
 
 note(GUIDE_AT, "the car sets off: %.1f km, about %d min"
      % (TOTAL / 1000.0, round(TOTAL_TIME / 60.0)))
-fore_back_done = cut_done = lower_done = False
+fore_back_done = steady_done = False
 beat = 0
 prev = None
 for sec in range(3, END + 1):
@@ -871,12 +890,7 @@ for sec in range(3, END + 1):
             got(sec + 0.617, dead_reckoning_report(yaw, 0.0 if prev is None else st["v"] - prev["v"]))
     if sec % 5 == 2:
         beat += 1
-        if not lower_done and sec > GUIDE_AT + 60:
-            # a heartbeat whose key arrived in lower case
-            record(sec + 0.801, "in", '{"id":30900,"HeartBeat":%d}' % beat, True)
-            lower_done = True
-        else:
-            got(sec + 0.801, {"Id": 30900, "HeartBeat": beat})
+        got(sec + 0.801, {"Id": 30900, "HeartBeat": beat})
     # guidance: standing at the start, then driving
     if DEST_SET + 2 <= sec < GUIDE_AT:
         got(sec + 0.118, tbt(states[0]))
@@ -885,10 +899,11 @@ for sec in range(3, END + 1):
         if arrived:
             note(sec, "arrival")
         text = dumps(tbt(st, arrived=arrived))
-        if not cut_done and st["seg"] == 1 and t >= first_t[1] + 6:
-            # cut short where the application's write was interrupted
-            record(sec + 0.118, "in", text[:text.index('"u32TotalArrivalTime"') + 24], True)
-            cut_done = True
+        if not steady_done and st["seg"] == 1 and t >= first_t[1] + 6:
+            # one text on time to the millisecond: it draws nothing from the
+            # random stream, so every time after it stays where it was
+            got(sec + 0.118, text)
+            steady_done = True
         else:
             got(sec + 0.118 + rng.uniform(0, 0.02), text)
         for trig, words in PROMPTS:
@@ -953,31 +968,20 @@ note(END + 1, "engine off")
 
 records.sort(key=lambda r: r[0])    # stable: a note stays before what it is about
 INBOUND_TIMED = INBOUND
-bad = 0
 kinds = {"in": 0, "out": 0}
 ids = set()
 last = -1
-for us, direction, text, deliberate in records:
+for us, direction, text in records:
     if direction == "#":
         continue
     assert us > last, "two records at the same microsecond: " + text[:60]
     last = us
     kinds[direction] += 1
     assert "\n" not in text and "\r" not in text
-    try:
-        pairs = json.loads(text, object_pairs_hook=lambda kv: kv)
-        ok = (isinstance(pairs, list) and pairs and pairs[0][0] == "Id"
-              and isinstance(pairs[0][1], int))
-        ident = pairs[0][1] if ok else None
-    except ValueError:
-        ok, ident = False, None
-    if deliberate:
-        bad += 1
-        continue
-    assert ok, "unexpected bad record: " + text[:80]
+    ident = first_id(text)
+    assert ident is not None, "unexpected bad record: " + text[:80]
     assert (ident in INBOUND_TIMED) == (direction == "in"), text[:80]
     ids.add(ident)
-assert bad == 2, bad            # a cut text and a lower-case key
 assert (END - 0) >= 5 * 60, END
 for needed in (30409, 30606, 30600, 30603, 30900, 30500, 30400, 30408, 30700, 30701, 30706,
                31002, 30000, 40000, 40106, 40400, 40500, 40700, 40704):
@@ -985,7 +989,7 @@ for needed in (30409, 30606, 30600, 30603, 30900, 30500, 30400, 30408, 30700, 30
 
 timed = "".join(
     (text if direction == "#" else "(%d.%06d) %s %s" % (T0 + us // 1000000, us % 1000000, direction, text))
-    + "\n" for us, direction, text, _ in records).encode("utf-8")
+    + "\n" for us, direction, text in records).encode("utf-8")
 assert len(timed) < 1024 * 1024, len(timed)
 with open(OUT_TIMED, "wb") as f:
     f.write(timed)

@@ -85,7 +85,7 @@ with tempfile.TemporaryDirectory() as work:
         os.chmod(wrapper, 0o755)
         tool = wrapper
 
-    sources = [os.path.join(src, "examples", n) for n in ("drive.log", "drive.jsonl")] + sorted(
+    sources = [os.path.join(src, "examples", n) for n in ("drive.log", "drive.jsonl", "oddities.jsonl")] + sorted(
         glob.glob(os.path.join(src, "tests", "tool", "data", "*.jsonl")) +
         glob.glob(os.path.join(src, "tests", "tool", "data", "*.log")))
     captures = []

@@ -12,7 +12,7 @@ run() { ${APROTOCOL_TOOL_EMULATOR:-} "$tool" "$@"; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 n=0
-for f in "$src"/examples/drive.log "$src"/examples/drive.jsonl "$src"/examples/checks/short-drive.jsonl \
+for f in "$src"/examples/drive.log "$src"/examples/drive.jsonl "$src"/examples/oddities.jsonl "$src"/examples/checks/short-drive.jsonl \
          "$src"/tests/tool/data/*.jsonl "$src"/tests/tool/data/*.log; do
   n=$((n + 1)); cp "$f" "$work/$(printf %02d $n)-${f##*/}"
 done

@@ -35,11 +35,28 @@ expect_match host.out '^\{"line":[0-9]+,"id":30409,"handler":"AProtocolTBTNotify
 # the drive's first texts, in order, from the moment the host connected
 head -n 3 host.out > first.out
 expect_line first.out '{"line":1,"id":30000,"handler":"AProtocolUUIDReqResponse","values":{}}'
-expect_match host.err '^<peer>:[0-9]+: dropped: no handler for the identifier 40000 \(an outbound identifier\)$'
-expect_match host.err '^aprotocol: [0-9]+ messages read, [0-9]+ delivered, [0-9]+ dropped$'
+# the default stream is a clean drive: by the guidance the host has read past
+# the start-up and the search, and nothing it read was dropped
+expect_no_match host.err 'dropped:'
+expect_match host.err '^aprotocol: ([0-9]+) messages read, \1 delivered, 0 dropped$'
 
 stop_sim sim
 expect_gone nav.sock
+
+# The texts a host drops, streamed: each of examples/oddities.jsonl's, in
+# decode's words, with the line of the stream it came on.
+cp "$examples/oddities.jsonl" .
+echo '{"stream": "oddities.jsonl", "rate": 400}' > odd.jsonl
+start_sim odd --listen "$PWD/nav.sock" --scenario odd.jsonl || return
+run_host odd-host --connect "unix:$PWD/nav.sock" --retry 5 --linger 1 < /dev/null
+expect_status odd-host 0
+stop_sim odd
+expect_gone nav.sock
+grep -h '^# dropped: ' oddities.jsonl | sed 's/^# //' | sort > named.drops
+sed -nE 's/^<peer>:[0-9]+: (dropped: .*)$/\1/p' odd-host.err | sort > given.drops
+[ -s named.drops ] && cmp -s named.drops given.drops ||
+  fail "the host's drops of oddities.jsonl are not the ones its comments name: $(diff named.drops given.drops)"
+expect_line odd-host.err 'aprotocol: 5 messages read, 0 delivered, 5 dropped'
 expect_line sim.log 'host 1: connected'
 expect_match sim.log '^host 1: disconnected \([0-9]+ received, [0-9]+ sent\)$'
 expect_line sim.log 'aprotocol simulate: stopped; 1 host served'

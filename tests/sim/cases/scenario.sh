@@ -41,7 +41,7 @@ scales=$(grep -c '"id":30308,' host.out)
 stop_sim sim
 
 start_sim disk --listen "$PWD/nav.sock" --scenario "$examples/default-scenario.jsonl" --rate 400 || return
-expect_match disk.log "^aprotocol simulate: listening on unix:$PWD/nav.sock, scenario $examples/default-scenario.jsonl \(31 rules, stream drive.jsonl: 337 texts at 400 Hz\)$"
+expect_match disk.log "^aprotocol simulate: listening on unix:$PWD/nav.sock, scenario $examples/default-scenario.jsonl \(31 rules, stream drive.jsonl: 334 texts at 400 Hz\)$"
 # (the guidance first: a slow host may find the whole drive read by the time
 # the answer's wait is over, and a wait counts only what came after the last)
 printf 'wait 30409 10\nbuild GoOfficeReq 1\nwait 30403\n' > commands

@@ -40,7 +40,7 @@ def decode_summary(path):
 
 
 data = os.path.join("tests", "tool", "data")
-captures = ["examples/drive.log", "examples/drive.jsonl", "examples/checks/short-drive.jsonl"] + sorted(
+captures = ["examples/drive.log", "examples/drive.jsonl", "examples/oddities.jsonl", "examples/checks/short-drive.jsonl"] + sorted(
     os.path.join(data, f) for f in os.listdir(os.path.join(src, data))
     if os.path.isfile(os.path.join(src, data, f)))
 p = run("info", "--json", *captures)
