@@ -31,7 +31,7 @@ const char kCapture[] =
 
 Scenario::Opened Open(const std::string &file) {
     if (file.compare(0, 7, "missing") == 0) throw aptool::ToolError(aptool::kInput, "cannot read " + file);
-    return {"", kCapture};
+    return {"", aptool::replay::Load(file, kCapture)};
 }
 
 void CheckTexts(const std::vector<aptool::JsonPtr> &send, json_object *request) {

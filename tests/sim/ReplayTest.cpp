@@ -12,6 +12,7 @@
 #include "io/Clock.h"
 #include "io/Capture.h"
 #include "io/Replay.h"
+#include "text/Error.h"
 
 namespace rp = aptool::replay;
 namespace cap = aptool::capture;
@@ -92,6 +93,50 @@ TEST(ReplayScript, InRecordsAndUntimedLinesAreSentOutRecordsAndMalformedLinesAre
     EXPECT_EQ(untimed.texts[2].text, "not json") << "an untimed line goes as it is, JSON or not";
     EXPECT_FALSE(untimed.texts[1].timed);
     EXPECT_EQ(untimed.Describe(400, 1), "3 texts at 400 Hz");
+}
+
+// A line over the limit is never kept, from a text or from a file read line
+// by line: it is counted and said, and the lines around it are sent. The
+// limit is the line reader's: a CR before the newline does not count.
+TEST(ReplayScript, LinesOverTheLimitAreSkippedAndCounted) {
+    // 19 bytes: the lines of 19 (one with a CR LF) are kept, the longer ones are not
+    const std::string capture = "(1) in {\"Id\":30000}\n(2) in {\"Id\":30001}\r\n(2.5) in {\"Pad\":\"" +
+                                std::string(300, 'x') + "\"}\n(3) in {\"Id\":30002,\"X\":1}\n\n" +
+                                "(4) in {\"Id\":30003}";  // a last line without its newline
+    char path[] = "/tmp/aptool-replay-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, capture.data(), capture.size()), static_cast<ssize_t>(capture.size()));
+    close(fd);
+    const rp::Script fromFile = rp::LoadFile(path, 19);
+    unlink(path);
+    const rp::Script fromText = rp::Load("c.log", capture, 19);
+    for (const rp::Script *s : {&fromText, &fromFile}) {
+        SCOPED_TRACE(s == &fromFile ? "file" : "text");
+        std::vector<std::string> texts;
+        for (const rp::Text &t : s->texts) texts.push_back(t.text);
+        EXPECT_EQ(texts, (std::vector<std::string>{"{\"Id\":30000}", "{\"Id\":30001}", "{\"Id\":30003}"}));
+        EXPECT_EQ(s->tooLong, 2);
+        EXPECT_EQ(s->firstTooLong, 3);
+        EXPECT_EQ(s->texts.back().line, 6) << "lines are numbered with the skipped ones";
+        EXPECT_NEAR(s->texts.back().gap, 2, 1e-9) << "a skipped record is no time";
+        const std::string d = s->Describe(10, 1);
+        EXPECT_NE(d.find("; 2 lines over 19 bytes not sent (line 3)"), std::string::npos) << d;
+    }
+    EXPECT_EQ(fromFile.name, path + std::string(path).rfind('/') + 1);
+    EXPECT_EQ(rp::Load("c.log", kCapture).Describe(10, 1).find("over"), std::string::npos) << "nothing said when none";
+}
+
+// An endless line (a device, no capture) is not skipped without end: the
+// reading stops with an input error once it has run on beyond the bound.
+TEST(ReplayScript, AnEndlessLineStopsTheReading) {
+    try {
+        rp::LoadFile("/dev/zero");
+        ADD_FAILURE() << "/dev/zero replayed";
+    } catch (const aptool::ToolError &e) {
+        EXPECT_EQ(e.code(), aptool::kInput);
+        EXPECT_EQ(std::string(e.what()), "/dev/zero: line 1 runs on for more than 256 MiB without a newline: no capture");
+    }
 }
 
 TEST(ReplaySender, KeepsTheCapturesGapsScaledBySpeed) {

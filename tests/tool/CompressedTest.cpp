@@ -24,6 +24,7 @@
 #include "io/Capture.h"
 #include "io/Compressed.h"
 #include "io/LineReader.h"
+#include "io/Replay.h"
 #include "text/Error.h"
 
 namespace {
@@ -76,6 +77,19 @@ struct Form {
 const Form kCompressed[] = {{Format::Gzip, Gzip}, {Format::Xz, Xz}, {Format::Zstd, Zstd}};
 
 // ---- files and reading -----------------------------------------------------
+
+// The texts a replay of the file sends, read line by line as the simulator
+// reads it, against those of the plain capture.
+std::vector<std::string> ReplayTexts(const replay::Script &s) {
+    std::vector<std::string> out;
+    for (const replay::Text &t : s.texts) out.push_back(t.text);
+    return out;
+}
+void ExpectReplaysAs(const std::string &path, const std::string &plain) {
+    const replay::Script file = replay::LoadFile(path), text = replay::Load("plain", plain);
+    EXPECT_EQ(ReplayTexts(file), ReplayTexts(text));
+    EXPECT_EQ(file.outbound, text.outbound);
+}
 
 std::string DriveLog() {
     std::ifstream in(std::string(APROTOCOL_SOURCE_DIR) + "/examples/drive.log", std::ios::binary);
@@ -203,7 +217,7 @@ TEST_F(CompressedFiles, EachFormReadsAsThePlainCaptureWhateverItsName) {
         EXPECT_FALSE(r.error.has_value()) << r.error->what();
         EXPECT_EQ(r.format, c.format);
         EXPECT_EQ(r.lines, lines);
-        EXPECT_EQ(compressed::ReadFile(path), plain);
+        ExpectReplaysAs(path, plain);
     }
 }
 
@@ -216,7 +230,7 @@ TEST_F(CompressedFiles, ConcatenatedMembersStreamsAndFramesReadWhole) {
         SCOPED_TRACE(compressed::FormatName(f.format));
         const std::string path =
             Write("rotated.log", f.compress(plain.substr(0, cut)) + f.compress(plain.substr(cut)) + f.compress(""));
-        EXPECT_EQ(compressed::ReadFile(path), plain);
+        ExpectReplaysAs(path, plain);
         EXPECT_EQ(ReadLines(path).lines, LinesOf(plain));
     }
 }
@@ -248,10 +262,10 @@ TEST_F(CompressedFiles, DataCutShortIsAnInputErrorAfterTheLinesBeforeIt) {
                                                      0),
                   0u)
             << r.error->what();
-        // the same for a whole-file read
+        // the same for a replay's reading
         try {
-            compressed::ReadFile(path);
-            ADD_FAILURE() << "a cut file read whole";
+            replay::LoadFile(path);
+            ADD_FAILURE() << "a cut file replayed";
         } catch (const ToolError &e) {
             EXPECT_EQ(e.code(), kInput);
             EXPECT_EQ(std::string(e.what()).rfind(path + ": " + form + " data cut short", 0), 0u) << e.what();

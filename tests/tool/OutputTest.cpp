@@ -1,17 +1,21 @@
 // What the tool writes as a file of its own: never one of its inputs, and
-// whole or not at all.
+// whole or not at all; and the clamp of a double made integer.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 
 #include "io/Output.h"
+#include "text/Clamp.h"
 #include "text/Error.h"
 
 namespace {
@@ -111,3 +115,37 @@ TEST_F(Folder, ADeviceIsWrittenAsItIsAndAFailureLeavesNothing) {
 }
 
 }  // namespace
+
+// A double made integer: NaN, infinities and values beyond the type are
+// clamped, never cast (UBSan stops the suite on such a cast).
+TEST(ClampTo, NanInfinitiesAndValuesBeyondTheTypeAreClamped) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    struct Case {
+        double d;
+        int asInt;
+        long long asLongLong;
+        std::size_t asSize;
+    };
+    const long long llMax = std::numeric_limits<long long>::max(), llMin = std::numeric_limits<long long>::min();
+    const std::size_t sMax = std::numeric_limits<std::size_t>::max();
+    const Case cases[] = {
+        {0, 0, 0, 0},
+        {2.9, 2, 2, 2},
+        {-2.9, -2, -2, 0},
+        {nan, 0, 0, 0},
+        {inf, INT_MAX, llMax, sMax},
+        {-inf, INT_MIN, llMin, 0},
+        {2147483647.5, INT_MAX, 2147483647, 2147483647},
+        {-2147483648.5, INT_MIN, -2147483648LL, 0},
+        {9.3e18, INT_MAX, llMax, 9300000000000000000ULL},
+        {1e300, INT_MAX, llMax, sMax},
+        {-1e300, INT_MIN, llMin, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.d);
+        EXPECT_EQ(aptool::ClampTo<int>(c.d), c.asInt);
+        EXPECT_EQ(aptool::ClampTo<long long>(c.d), c.asLongLong);
+        EXPECT_EQ(aptool::ClampTo<std::size_t>(c.d), c.asSize);
+    }
+    EXPECT_EQ(aptool::ClampTo<int>(nan, -1), -1) << "NaN gives what the caller says";
+}

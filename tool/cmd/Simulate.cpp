@@ -41,12 +41,13 @@ CLI::Validator PaceCheck(bool speed) {
 
 // The scenario, with the capture to replay in its stream when there is one.
 Scenario Load(const SimulateOptions &options, std::vector<output::Input> &inputs) {
-    Scenario sc = options.scenario.empty() ? Scenario::Default() : Scenario::FromFile(options.scenario);
+    Scenario sc = options.scenario.empty() ? Scenario::Default(options.maxLine)
+                                               : Scenario::FromFile(options.scenario, options.maxLine);
     inputs = sc.inputs();
     // A replayed capture holds its answers already: the default scenario's
     // rules would answer twice. A scenario named as well keeps its rules.
     if (!options.replay.empty()) {
-        replay::Script script = replay::LoadFile(options.replay);
+        replay::Script script = replay::LoadFile(options.replay, options.maxLine);
         if (script.texts.empty())
             throw ToolError(kInput, options.replay + " holds no in text to send (" + script.Describe(replay::kDefaultRate, 1) + ")");
         sc.Replay(std::move(script), !options.scenario.empty());

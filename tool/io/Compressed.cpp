@@ -350,25 +350,4 @@ ssize_t Source::Inflate(char *to, std::size_t room) {
 
 void Source::Fault() { throw ToolError(kInput, fault_); }
 
-std::string ReadFile(const std::string &path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw ToolError(kInput, "cannot read " + path + ": " + std::strerror(errno));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    Source src(fd, path);
-    std::string text;
-    for (;;) {
-        const std::size_t at = text.size();
-        text.resize(at + kChunk);
-        const ssize_t n = src.Read(text.data() + at, kChunk);
-        const int error = errno;
-        text.resize(at + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
-        if (n > 0 || (n < 0 && error == EAGAIN)) continue;
-        if (n == 0) return text;
-        throw ToolError(kInput, "cannot read " + path + ": " + std::strerror(error));
-    }
-}
-
 }  // namespace aptool::compressed

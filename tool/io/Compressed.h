@@ -85,11 +85,6 @@ private:
     std::string fault_;             // the fault, once the bytes before it are given
 };
 
-// The whole of a capture file, decompressed as Source does (replay scripts
-// and scenario streams keep their capture in memory); throws ToolError
-// (input) naming it when it cannot be read, or is cut short or corrupt.
-std::string ReadFile(const std::string &path);
-
 }  // namespace aptool::compressed
 
 #endif

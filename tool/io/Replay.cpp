@@ -1,78 +1,162 @@
 #include "io/Replay.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "io/Capture.h"
 #include "io/Compressed.h"
+#include "text/Error.h"
 
 namespace aptool::replay {
 
-Script Load(std::string name, std::string_view capture) {
-    Script s;
-    s.name = std::move(name);
-    bool haveTime = false;
-    bool stepped = false;  // since the last in record
-    double last = 0;       // the time of the record before, in or out
-    double lastIn = 0;     // the time the gap of the next in record counts from
-    std::vector<double> gaps;  // of the in records not after a step, for the usual gap
-    capture::ForEachLine(capture, [&](std::string_view line, long number) {
+namespace {
+
+// A script put together line by line, as a capture is read.
+class Loader {
+public:
+    Loader(std::string name, std::size_t maxLine) {
+        s_.name = std::move(name);
+        s_.maxLine = maxLine;
+    }
+
+    void Add(std::string_view line, long number) {
         const capture::Line l = capture::Parse(line);
         switch (l.kind) {
         case capture::Line::Kind::Skip:
             break;
         case capture::Line::Kind::Malformed:
-            if (s.malformed++ == 0) {
-                s.firstMalformed = number;
-                s.malformedWhy = l.why;
+            if (s_.malformed++ == 0) {
+                s_.firstMalformed = number;
+                s_.malformedWhy = l.why;
             }
             break;
         case capture::Line::Kind::Untimed:
-            s.texts.push_back({std::string(l.text), 0, false, false, number});
+            s_.texts.push_back({std::string(l.text), 0, false, false, number});
             break;
-        case capture::Line::Kind::Timed: {
-            if (haveTime && (l.time < last || l.time - last > kMaxGap)) {
-                if (s.steps++ == 0) {
-                    s.firstStep = number;
-                    s.firstStepBy = l.time - last;
-                }
-                stepped = true;
-            }
-            // an out record between two in records is only time passing
-            if (!haveTime) lastIn = l.time;
-            last = l.time;
-            haveTime = true;
-            if (l.dir == capture::Dir::Out) {
-                ++s.outbound;
-                break;
-            }
-            ++s.timed;
-            const bool first = s.texts.empty();
-            s.texts.push_back({std::string(l.text), stepped ? 0 : l.time - lastIn, true, stepped && !first, number});
-            if (!stepped && !first) gaps.push_back(l.time - lastIn);
-            stepped = false;
-            lastIn = l.time;
+        case capture::Line::Kind::Timed:
+            AddTimed(l, number);
             break;
         }
+    }
+    void TooLong(long number) {
+        if (s_.tooLong++ == 0) s_.firstTooLong = number;
+    }
+    Script Finish() {
+        if (!s_.texts.empty()) {
+            s_.texts.front().gap = 0;
+            s_.texts.front().afterStep = false;
         }
-    });
-    if (!s.texts.empty()) {
-        s.texts.front().gap = 0;
-        s.texts.front().afterStep = false;
+        if (!gaps_.empty()) {
+            std::sort(gaps_.begin(), gaps_.end());
+            const std::size_t n = gaps_.size();
+            s_.usualGap = n % 2 ? gaps_[n / 2] : (gaps_[n / 2 - 1] + gaps_[n / 2]) / 2;
+        }
+        return std::move(s_);
     }
-    if (!gaps.empty()) {
-        std::sort(gaps.begin(), gaps.end());
-        const std::size_t n = gaps.size();
-        s.usualGap = n % 2 ? gaps[n / 2] : (gaps[n / 2 - 1] + gaps[n / 2]) / 2;
+
+private:
+    void AddTimed(const capture::Line &l, long number) {
+        if (haveTime_ && (l.time < last_ || l.time - last_ > kMaxGap)) {
+            if (s_.steps++ == 0) {
+                s_.firstStep = number;
+                s_.firstStepBy = l.time - last_;
+            }
+            stepped_ = true;
+        }
+        // an out record between two in records is only time passing
+        if (!haveTime_) lastIn_ = l.time;
+        last_ = l.time;
+        haveTime_ = true;
+        if (l.dir == capture::Dir::Out) {
+            ++s_.outbound;
+            return;
+        }
+        ++s_.timed;
+        const bool first = s_.texts.empty();
+        s_.texts.push_back({std::string(l.text), stepped_ ? 0 : l.time - lastIn_, true, stepped_ && !first, number});
+        if (!stepped_ && !first) gaps_.push_back(l.time - lastIn_);
+        stepped_ = false;
+        lastIn_ = l.time;
     }
-    return s;
+
+    Script s_;
+    bool haveTime_ = false;
+    bool stepped_ = false;  // since the last in record
+    double last_ = 0;       // the time of the record before, in or out
+    double lastIn_ = 0;     // the time the gap of the next in record counts from
+    std::vector<double> gaps_;  // of the in records not after a step, for the usual gap
+};
+
+std::string BaseName(const std::string &path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-Script LoadFile(const std::string &path) {
-    const std::size_t slash = path.rfind('/');
-    return Load(slash == std::string::npos ? path : path.substr(slash + 1), compressed::ReadFile(path));
+}  // namespace
+
+Script Load(std::string name, std::string_view capture, std::size_t maxLine) {
+    Loader load(std::move(name), maxLine);
+    capture::ForEachLine(capture, [&](std::string_view line, long number) {
+        // the line reader's measure: a CR before the newline does not count
+        const std::size_t size = !line.empty() && line.back() == '\r' ? line.size() - 1 : line.size();
+        if (size > maxLine)
+            load.TooLong(number);
+        else
+            load.Add(line, number);
+    });
+    return load.Finish();
+}
+
+Script LoadFile(const std::string &path, std::size_t maxLine) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw ToolError(kInput, "cannot read " + path + ": " + std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    compressed::Source src(fd, path);
+    channel::LineReader in(maxLine);
+    Loader load(BaseName(path), maxLine);
+    long number = 0;
+    unsigned long long runOn = 0;  // bytes read since a line last ended or went over the limit
+    bool over = false;             // and it went over: the line being read is `number`
+    std::string line;
+    // the lines the reader has whole; false when it has none
+    const auto take = [&] {
+        const channel::LineReader::Got got = in.Next(line);
+        if (got == channel::LineReader::Got::None) return false;
+        runOn = 0;
+        over = got == channel::LineReader::Got::TooLong;
+        if (over)
+            load.TooLong(++number);
+        else
+            load.Add(line, ++number);
+        return true;
+    };
+    for (;;) {
+        const ssize_t n = src.Read(in);
+        const int error = errno;
+        if (n == 0) break;
+        if (n < 0 && error != EAGAIN)
+            throw ToolError(kInput, "cannot read " + path + ": " + std::strerror(error));
+        if (n > 0) runOn += static_cast<unsigned long long>(n);
+        while (take()) {
+        }
+        if (runOn > kMaxRunOn)
+            throw ToolError(kInput, path + ": line " + std::to_string(over ? number : number + 1) + " runs on for more than " +
+                                        std::to_string(kMaxRunOn >> 20) + " MiB without a newline: no capture");
+    }
+    while (take()) {
+    }
+    // a last line without its newline
+    if (in.Rest(line) == channel::LineReader::Got::Line) load.Add(line, ++number);
+    return load.Finish();
 }
 
 double Script::Duration(double rate) const {
@@ -109,6 +193,9 @@ std::string Script::Describe(double rate, double speed) const {
     if (malformed > 0)
         d += "; " + std::to_string(malformed) + " malformed line" + (malformed == 1 ? "" : "s") +
              " not sent (line " + std::to_string(firstMalformed) + ": " + malformedWhy + ")";
+    if (tooLong > 0)
+        d += "; " + std::to_string(tooLong) + " line" + (tooLong == 1 ? "" : "s") + " over " + std::to_string(maxLine) +
+             " bytes not sent (line " + std::to_string(firstTooLong) + ")";
     return d;
 }
 

@@ -32,6 +32,8 @@
 #include <string_view>
 #include <vector>
 
+#include "io/LineReader.h"
+
 namespace aptool::replay {
 
 inline constexpr double kMaxGap = 3600;
@@ -56,6 +58,9 @@ struct Script {
     long malformed = 0;  // lines that start with "(" and are no record: not sent
     long firstMalformed = 0;
     std::string malformedWhy;  // the first one's reason
+    std::size_t maxLine = channel::kDefaultMaxLine;  // the longest line kept, in bytes
+    long tooLong = 0;    // lines over maxLine: skipped, never kept
+    long firstTooLong = 0;
 
     // Seconds from the first text to the last, at speed 1.
     double Duration(double rate) const;
@@ -68,10 +73,18 @@ struct Script {
     std::string Describe(double rate, double speed) const;
 };
 
-// The lines of a capture, as a text. Never throws for what the text holds.
-Script Load(std::string name, std::string_view capture);
-// Reads FILE; throws ToolError (input) when it cannot.
-Script LoadFile(const std::string &path);
+// A line over the limit runs on for this many bytes at most: beyond, the
+// input is no capture (a device such as /dev/zero, a binary file) and its
+// reading stops rather than skip without end.
+inline constexpr unsigned long long kMaxRunOn = 256ull << 20;
+
+// The lines of a capture, as a text; a line longer than `maxLine` bytes is
+// counted and skipped. Never throws for what the text holds.
+Script Load(std::string name, std::string_view capture, std::size_t maxLine = channel::kDefaultMaxLine);
+// Reads FILE line by line, decompressed as compressed::Source does, holding
+// no line over `maxLine` (each is counted and skipped); throws ToolError
+// (input) when it cannot, or when a line runs on beyond kMaxRunOn.
+Script LoadFile(const std::string &path, std::size_t maxLine = channel::kDefaultMaxLine);
 
 inline constexpr double kLate = 0.25;
 

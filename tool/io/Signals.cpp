@@ -6,6 +6,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "text/Clamp.h"
+
 namespace aptool::channel {
 
 namespace {
@@ -77,7 +79,7 @@ int StopSignals::Poll(std::vector<pollfd> &fds, double timeout) const {
     if (std::isnan(timeout) || timeout > kLongest) timeout = kLongest;
     timespec ts{};
     if (timeout >= 0) {
-        ts.tv_sec = static_cast<time_t>(timeout);
+        ts.tv_sec = ClampTo<time_t>(timeout);
         ts.tv_nsec = static_cast<long>((timeout - static_cast<double>(ts.tv_sec)) * 1e9);
         if (ts.tv_nsec >= 1000000000L) ts.tv_nsec = 999999999L;
     }

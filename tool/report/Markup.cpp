@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "text/Clamp.h"
 #include "text/Escape.h"
 #include "text/OutputLine.h"
 
@@ -66,18 +67,18 @@ std::string Num(double v) {
 }
 
 std::string UtcTime(double t) {
-    const std::time_t whole = static_cast<std::time_t>(std::floor(t));
+    const std::time_t whole = ClampTo<std::time_t>(std::floor(t));
     std::tm tm{};
     gmtime_r(&whole, &tm);
     char b[64];
-    const int ms = static_cast<int>(std::floor((t - std::floor(t)) * 1000));
+    const int ms = ClampTo<int>(std::floor((t - std::floor(t)) * 1000));
     std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d.%03d UTC", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                   tm.tm_hour, tm.tm_min, tm.tm_sec, std::min(ms, 999));
     return b;
 }
 
 std::string Duration(double s) {
-    const long whole = static_cast<long>(s);
+    const long whole = ClampTo<long>(s);
     const long h = whole / 3600, m = (whole % 3600) / 60;
     const double sec = s - static_cast<double>(h * 3600 + m * 60);
     char b[64];

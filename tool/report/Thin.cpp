@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "text/Clamp.h"
+
 namespace aptool::report {
 
 std::vector<Point> Thin(const std::vector<Point> &pts, std::size_t buckets) {
@@ -10,7 +12,7 @@ std::vector<Point> Thin(const std::vector<Point> &pts, std::size_t buckets) {
     const double x0 = pts.front().x, x1 = pts.back().x;
     const double width = (x1 - x0) / static_cast<double>(buckets);
     auto bucket = [&](const Point &p) {
-        return width > 0 ? std::min(buckets - 1, static_cast<std::size_t>((p.x - x0) / width)) : 0;
+        return width > 0 ? std::min(buckets - 1, ClampTo<std::size_t>((p.x - x0) / width)) : 0;
     };
     std::vector<Point> out;
     out.reserve(2 * buckets + 2);

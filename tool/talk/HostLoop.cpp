@@ -13,6 +13,7 @@
 #include "io/Signals.h"
 #include "io/Socket.h"
 #include "talk/LineEditor.h"
+#include "text/Clamp.h"
 #include "text/Error.h"
 #include "text/Escape.h"
 #include "text/Json.h"
@@ -43,7 +44,7 @@ bool HostLoop::Connect(const ch::Address &a, const ch::StopSignals &signals) {
     const double until = clock::Monotonic() + settings_.retry;
     for (;;) {
         const double left = until - clock::Monotonic();
-        fd_ = ch::Connect(a, static_cast<int>(std::max(1000.0, left * 1000)), why);
+        fd_ = ch::Connect(a, ClampTo<int>(std::max(1000.0, left * 1000)), why);
         if (fd_ >= 0) break;
         if (left <= 0 || signals.Stopped()) {
             if (signals.Interrupted()) throw ToolError(kInterrupted, "interrupted while connecting to " + a.Text());

@@ -14,7 +14,6 @@
 #include "bind/Index.h"
 #include "decode/Outbound.h"
 #include "io/Capture.h"
-#include "io/Compressed.h"
 #include "io/Embedded.h"
 #include "text/Error.h"
 
@@ -249,7 +248,7 @@ void CheckWhere(json_object *where, const std::vector<int> &ids, const std::stri
 
 // `open` reads a file that a replay step names, relative to the scenario.
 Step ParseStep(json_object *obj, const StepForm &form, long number, const Where &w,
-               const std::function<std::string(const std::string &)> &open) {
+               const std::function<replay::Script(const std::string &)> &open) {
     Step st;
     st.kind = form.kind;
     st.line = number;
@@ -283,7 +282,7 @@ Step ParseStep(json_object *obj, const StepForm &form, long number, const Where 
                 w.Fail("\"replay\" takes the name of a capture file");
             const std::string file = json_object_get_string(val);
             try {
-                st.script = replay::Load(file, open(file));
+                st.script = open(file);
             } catch (const ToolError &e) {
                 w.Fail(e.what());
             }
@@ -416,40 +415,40 @@ void Scenario::SetStream(json_object *obj, long line, const Open &open) {
             w.Fail("a stream has \"stream\", \"rate\", \"speed\", \"loop\" and \"close\", not \"" + k + "\"");
         }
     }
-    std::string capture;
     try {
-        capture = Read(s.name, "the capture the scenario streams", open);
+        s.script = Read(s.name, "the capture the scenario streams", open);
     } catch (const ToolError &e) {
         w.Fail(e.what());
     }
-    s.script = replay::Load(s.name, capture);
     stream_ = std::move(s);
 }
 
-std::string Scenario::Read(const std::string &file, const std::string &what, const Open &open) {
+replay::Script Scenario::Read(const std::string &file, const std::string &what, const Open &open) {
     Opened o = open(file);
     if (!o.path.empty()) inputs_.push_back({o.path, what});
-    return std::move(o.text);
+    // named as the scenario names it
+    o.script.name = file;
+    return std::move(o.script);
 }
 
-Scenario Scenario::FromFile(const std::string &path) {
+Scenario Scenario::FromFile(const std::string &path, std::size_t maxLine) {
     const std::string dir = Directory(path);
     const std::string text = capture::ReadFile(path);
     Scenario sc = Parse(path, text, [&](const std::string &file) {
         const std::string at = !file.empty() && file[0] == '/' ? file : dir + file;
-        return Opened{at, compressed::ReadFile(at)};
+        return Opened{at, replay::LoadFile(at, maxLine)};
     });
     sc.inputs_.insert(sc.inputs_.begin(), {path, "the scenario"});
     return sc;
 }
 
-Scenario Scenario::Default() {
+Scenario Scenario::Default(std::size_t maxLine) {
     const EmbeddedFile *f = FindEmbedded("default-scenario.jsonl");
     if (f == nullptr) throw ToolError(kInput, "this build of the tool has no default scenario");
-    return Parse("built-in default-scenario.jsonl", std::string(f->data, f->size), [](const std::string &file) {
+    return Parse("built-in default-scenario.jsonl", std::string(f->data, f->size), [maxLine](const std::string &file) {
         const EmbeddedFile *e = FindEmbedded(file);
         if (e == nullptr) throw ToolError(kInput, "no built-in capture is called " + file);
-        return Opened{std::string(), std::string(e->data, e->size)};
+        return Opened{std::string(), replay::Load(file, std::string_view(e->data, e->size), maxLine)};
     });
 }
 

@@ -95,17 +95,18 @@ struct Step {
 class Scenario {
 public:
     // A file that a stream or a replay step names, as read: its path (empty
-    // for one built into the tool) and its text.
+    // for one built into the tool) and what it gives to send.
     struct Opened {
         std::string path;
-        std::string text;
+        replay::Script script;
     };
     using Open = std::function<Opened(const std::string &file)>;
 
-    // Reads a scenario file; throws ToolError naming the file and line.
-    static Scenario FromFile(const std::string &path);
+    // Reads a scenario file; throws ToolError naming the file and line. The
+    // captures it names keep no line over `maxLine` bytes.
+    static Scenario FromFile(const std::string &path, std::size_t maxLine = channel::kDefaultMaxLine);
     // The scenario built into the tool (examples/default-scenario.jsonl).
-    static Scenario Default();
+    static Scenario Default(std::size_t maxLine = channel::kDefaultMaxLine);
     // The scenario in `text`, called `name` in messages; `open` reads the
     // files it names. Throws ToolError (input) naming the line.
     static Scenario Parse(const std::string &name, const std::string &text, const Open &open);
@@ -137,7 +138,7 @@ private:
     void AddRule(Rule r, long line);
     void SetStream(json_object *obj, long line, const Open &open);
     // A file the scenario names, read, and kept among its inputs as `what`.
-    std::string Read(const std::string &file, const std::string &what, const Open &open);
+    replay::Script Read(const std::string &file, const std::string &what, const Open &open);
 
     std::string name_;
     std::vector<output::Input> inputs_;

@@ -147,6 +147,27 @@ bounded 10 ${APROTOCOL_TOOL_EMULATOR:-} "$tool" simulate --listen "$PWD/none.soc
 status=$?
 [ "$status" = 1 ] || fail "--replay of a cut capture gave status $status, expected 1"
 expect_match none.err '^aprotocol: cut\.log: zstd data cut short: the file ends at byte 40, after 0 lines \(0 bytes\) of the capture$'
+# an endless line (no capture: a device) is not read without end nor held:
+# the reading stops with an input error, in time
+bounded 10 ${APROTOCOL_TOOL_EMULATOR:-} "$tool" simulate --listen "$PWD/none.sock" --replay /dev/zero 2> none.err
+status=$?
+[ "$status" = 1 ] || fail "--replay /dev/zero gave status $status, expected 1"
+expect_line none.err 'aprotocol: /dev/zero: line 1 runs on for more than 256 MiB without a newline: no capture'
+
+# A line over --max-line is never kept nor sent: it is skipped, said once
+# with the first one's line, and the lines around it go
+{
+  sed -n 2,3p session.log
+  printf '(1716013788.500000) in {"Id":30900,"Pad":"%s"}\n' "$(head -c 300 /dev/zero | tr '\0' x)"
+  sed -n '4,$p' session.log
+} > overlong.log
+start_sim long --listen "$PWD/long.sock" --replay overlong.log --speed 0 --max-line 80 --serve 1 || return
+expect_match long.log '\(0 rules, stream overlong\.log: 4 texts, as fast as they are read; 2 out records not sent; 1 malformed line not sent \(line 5: .*\); 1 line over 80 bytes not sent \(line 3\)\)$'
+echo 'sleep 2' | run_host longhost --connect "unix:$PWD/long.sock" --record longhost.log --linger 0.5
+expect_status longhost 0
+end_sim long
+[ "$(sed -nE 's/^\([0-9.]+\) in //p' longhost.log)" = "$texts" ] || fail "the host got other texts than the capture's short in texts: $(head -c 400 longhost.log)"
+expect_count long.log 'over 80 bytes' 1
 
 # A capture whose clock steps, 10^11 s forward (across an out record) and
 # then back by a minute: the record after each step comes after the
