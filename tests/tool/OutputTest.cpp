@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -124,10 +125,10 @@ TEST(ClampTo, NanInfinitiesAndValuesBeyondTheTypeAreClamped) {
         double d;
         int asInt;
         long long asLongLong;
-        std::size_t asSize;
+        std::uint64_t asU64;
     };
     const long long llMax = std::numeric_limits<long long>::max(), llMin = std::numeric_limits<long long>::min();
-    const std::size_t sMax = std::numeric_limits<std::size_t>::max();
+    const std::uint64_t sMax = std::numeric_limits<std::uint64_t>::max();
     const Case cases[] = {
         {0, 0, 0, 0},
         {2.9, 2, 2, 2},
@@ -145,7 +146,11 @@ TEST(ClampTo, NanInfinitiesAndValuesBeyondTheTypeAreClamped) {
         SCOPED_TRACE(c.d);
         EXPECT_EQ(aptool::ClampTo<int>(c.d), c.asInt);
         EXPECT_EQ(aptool::ClampTo<long long>(c.d), c.asLongLong);
-        EXPECT_EQ(aptool::ClampTo<std::size_t>(c.d), c.asSize);
+        EXPECT_EQ(aptool::ClampTo<std::uint64_t>(c.d), c.asU64);
     }
+    // a size, whatever its width on the target
+    EXPECT_EQ(aptool::ClampTo<std::size_t>(1e300), std::numeric_limits<std::size_t>::max());
+    EXPECT_EQ(aptool::ClampTo<std::size_t>(-1.0), 0u);
+    EXPECT_EQ(aptool::ClampTo<std::size_t>(4096.7), 4096u);
     EXPECT_EQ(aptool::ClampTo<int>(nan, -1), -1) << "NaN gives what the caller says";
 }
