@@ -33,6 +33,10 @@ function(aprotocol_toolkit name library)
     COMMENT "Building the default scenario and the report page into the tool"
     VERBATIM)
   add_library(${name} STATIC ${sources} ${out})
+  # Files of any size and inode on a 32-bit target (armhf): without it
+  # stat(2) and readdir(3) fail with EOVERFLOW on a large file system, and
+  # a file the tool must not overwrite could pass for one that is not there.
+  target_compile_definitions(${name} PUBLIC _FILE_OFFSET_BITS=64)
   target_include_directories(${name} PUBLIC ${APROTOCOL_TOOL_DIR} ${CMAKE_SOURCE_DIR}/host ${CMAKE_SOURCE_DIR}/include)
   # The library's own catalogue, for the bind room; the include check keeps
   # the other rooms out of it.

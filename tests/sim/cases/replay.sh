@@ -192,7 +192,10 @@ end_sim stepped
 expect_count stepped.log 'clock step' 1
 mapfile -t times < <(sed -nE 's/^\(([0-9.]+)\) in .*/\1/p' stepped.rec)
 [ "${#times[@]}" = 6 ] || fail "the host got ${#times[@]} of the 6 texts"
-awk -v first="${times[0]}" -v last="${times[5]}" 'BEGIN { d = last - first; exit !(d >= 2.49 && d < 4.5) }' ||
+# measured from the first arrival, which a slow host (an emulator) may get
+# up to a quarter second late while the sender makes the delay up; a step
+# sent at once would make it 2.0 s
+awk -v first="${times[0]}" -v last="${times[5]}" 'BEGIN { d = last - first; exit !(d >= 2.2 && d < 4.5) }' ||
   fail "the six texts took $(awk -v a="${times[0]}" -v b="${times[5]}" 'BEGIN { print b - a }') s, not the 2.5 s of their usual gaps"
 printf '%s\n' '{"replay": "clock.log"}' > stepped.jsonl
 start_sim steppedstep --listen "$PWD/stepped.sock" --scenario stepped.jsonl --once || return

@@ -23,7 +23,7 @@ grep -q '"files":\["[^"]*monday.log","[^"]*tuesday.log"\]' "$work/tm.html" || fa
 grep -q '"gap"' "$work/tm.html" || fail "the speed line is drawn across the day between the captures"
 
 { speed 1 1; speed 100000000001 2; } > "$work/far.log"
-timeout 10 "$tool" report "$work/far.log" -o "$work/far.html" 2> "$work/err" || fail "two records far apart: $(cat "$work/err")"
+timeout 10 ${APROTOCOL_TOOL_EMULATOR:-} "$tool" report "$work/far.log" -o "$work/far.html" 2> "$work/err" || fail "two records far apart: $(cat "$work/err")"
 [ "$(stat -c %s "$work/far.html")" -lt 400000 ] || fail "two records far apart make a page of $(stat -c %s "$work/far.html") bytes"
 grep -q 'clock stepped forward at line 2' "$work/far.html" || fail "the step of 10^11 s is not named"
 
