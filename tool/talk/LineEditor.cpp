@@ -40,6 +40,11 @@ LineEditor::LineEditor(const char *prompt, Completer complete, std::string histo
     rl_catch_signals = 0;
     rl_change_environment = 0;
     rl_attempted_completion_function = &LineEditor::Complete;
+    // the host's words are separated by blanks alone: "ret=" and
+    // "info.szName" are one word each, and what follows "=" is a value
+    // that nothing completes
+    previousBreaks_ = rl_completer_word_break_characters;
+    rl_completer_word_break_characters = " \t";
     using_history();
     stifle_history(kHistoryLines);
     if (!historyFile_.empty()) read_history(historyFile_.c_str());
@@ -55,6 +60,7 @@ LineEditor::~LineEditor() {
         history_truncate_file(historyFile_.c_str(), kHistoryLines);
     }
     rl_attempted_completion_function = nullptr;
+    rl_completer_word_break_characters = previousBreaks_;
     g_editor = nullptr;
 }
 
@@ -117,6 +123,8 @@ char **LineEditor::Complete(const char *text, int start, int) {
         }
     }
     if (!w.empty()) before.push_back(std::move(w));
+    // a KEY=VALUE being written: its value is the person's own
+    if (std::strchr(text, '=') != nullptr) return nullptr;
     e.matching_ = e.complete_(before);
     if (e.matching_.empty()) return nullptr;
     // KEY= is followed by its value, not a blank

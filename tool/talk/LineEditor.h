@@ -59,6 +59,7 @@ private:
     bool shown_ = false;
     std::vector<std::string> matching_;  // the words of the completion under way
     std::size_t next_ = 0;
+    const char *previousBreaks_ = nullptr;  // readline's word breaks before the editor
 };
 
 }  // namespace aptool

@@ -71,6 +71,9 @@ tmx send-keys -t host 'wai' Tab '300' Tab
 shot '^aprotocol> wait 30000$' || return
 tmx send-keys -t host C-u 'expect 30402 r' Tab
 shot '^aprotocol> expect 30402 ret=$' || return
+# after KEY= comes the value, which nothing completes
+tmx send-keys -t host Tab Tab 0
+shot '^aprotocol> expect 30402 ret=0$' || return
 tmx send-keys -t host C-u 'expect 31002 version.szS' Tab
 shot '^aprotocol> expect 31002 version.szSoftVer=$' || return
 tmx send-keys -t host C-u 'expect 30500 list.0.szN' Tab
