@@ -112,9 +112,7 @@ Command AddDecode(CLI::App &tool) {
     dec->add_flag("--follow,-f", o->follow,
                   "Go on reading what is appended to FILE, as tail -F does (a file rewritten or replaced is read from "
                   "its start, one not there yet waited for), until interrupted (exit status 130).");
-    dec->add_option("--max-line", o->maxLine, "Longest line in bytes (default 65536, at most 1048576: a text costs the library up to about "
-                    "650 bytes of memory a byte); longer ones are dropped.")
-        ->check(options::kLineBytes);
+    options::AddMaxLine(dec, o->maxLine, "Longest line in bytes; longer ones are dropped");
     options::AddJobs(dec, o->jobs,
                      "(default 1: each line comes as soon as it is decoded; with more, a capture's lines come once "
                      "it is whole). One FILE, standard input and --follow are read by one.");

@@ -92,11 +92,7 @@ Command AddHost(CLI::App &tool) {
                       "Record every text sent and received as a timed capture, created or truncated (never "
                       "standard input, nor through a symbolic link) (default: none).")
         ->type_name("FILE");
-    hostc->add_option("--max-line", o->maxLine,
-                      "Longest line received, in bytes; longer ones are reported and skipped (default " +
-                          std::to_string(o->maxLine) + ", at most 1048576: a text costs the library up to about 650 "
-                          "bytes of memory a byte).")
-        ->check(options::kLineBytes);
+    options::AddMaxLine(hostc, o->maxLine, "Longest line received, in bytes; longer ones are reported and skipped");
     hostc->add_option("--max-queue", o->maxQueue,
                       "Bytes waiting for the peer before commands wait too (default " +
                           std::to_string(o->maxQueue) + ").")

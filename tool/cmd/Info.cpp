@@ -241,8 +241,7 @@ Command AddInfo(CLI::App &tool) {
     options::AddLog(info, o->logLevel);
     options::AddJobs(info, o->jobs,
                      "(default 0: the captures are summarised apart anyway). Standard input is read by one.");
-    info->add_option("--max-line", o->maxLine, "Longest line in bytes (default 65536); longer ones are dropped.")
-        ->check(options::kLineBytes);
+    options::AddMaxLine(info, o->maxLine, "Longest line in bytes; longer ones are dropped");
     return {info, [o] { return RunInfo(*o); }};
 }
 

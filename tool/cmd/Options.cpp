@@ -12,6 +12,13 @@ const CLI::Range kLineBytes(std::size_t{16}, kMaxLineBytes);
 const CLI::Range kQueueBytes(std::size_t{1}, std::size_t{1024} * 1024 * 1024);
 const char *const kTextForm = "Compact human-readable lines instead of JSON lines (default: JSON lines).";
 
+void AddMaxLine(CLI::App *cmd, std::size_t &maxLine, const std::string &what) {
+    cmd->add_option("--max-line", maxLine,
+                    what + " (default " + std::to_string(maxLine) + ", at most " + std::to_string(kMaxLineBytes) +
+                        ": a text costs the library up to about 650 bytes of memory a byte).")
+        ->check(kLineBytes);
+}
+
 void AddLog(CLI::App *cmd, int &level) {
     const std::string byDefault = level == kLibraryFailures ? "its failure lines alone"
                                   : level >= kNoLibraryLog ? "none"

@@ -16,6 +16,10 @@ inline constexpr std::size_t kMaxLineBytes = std::size_t{1024} * 1024;
 // 0 is one per core. `why` says what the default is and why.
 void AddJobs(CLI::App *cmd, int &jobs, const std::string &why);
 
+// --max-line: `what` says what a line is and what happens to a longer one;
+// the default and the bound follow it.
+void AddMaxLine(CLI::App *cmd, std::size_t &maxLine, const std::string &what);
+
 // A line's and a queue's bytes, as --max-line and --max-queue take them.
 extern const CLI::Range kLineBytes;
 extern const CLI::Range kQueueBytes;

@@ -113,10 +113,9 @@ Command AddSimulate(CLI::App &tool) {
                      "Record each host's conversation as a timed capture, seen from the host: FILE for the first "
                      "host, then FILE.2, FILE.3, ... (before an extension: s.2.log) (default: none).")
         ->type_name("FILE");
-    simc->add_option("--max-line", o->maxLine,
-                     "Longest request line in bytes; longer ones are skipped (default " +
-                         std::to_string(o->maxLine) + ").")
-        ->check(options::kLineBytes);
+    options::AddMaxLine(simc, o->maxLine,
+                        "Longest request line, and line of a streamed or replayed capture, in bytes; longer ones are "
+                        "skipped");
     simc->add_option("--max-queue", o->maxQueue,
                      "Bytes waiting for a host before its requests wait too (default " +
                          std::to_string(o->maxQueue) + ").")

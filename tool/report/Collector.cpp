@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "report/Nmea.h"
+#include "report/Thin.h"
 #include "text/OutputLine.h"
 
 namespace aptool::report {
@@ -328,9 +329,7 @@ void Collector::LayOut(Part &p, double &end, long &lines) {
     }
 }
 
-// A stream's silence is a gap when it is longer than --gap and than twice
-// the stream's usual interval (the median), so that a heartbeat sent every
-// five seconds does not make a gap of every beat.
+// A stream's silence is a gap when it is longer than its GapThreshold.
 void Collector::Gaps(const std::vector<std::pair<double, double>> (&silences)[kStreamCount]) {
     for (std::size_t s = 0; s < kStreamCount; ++s) {
         const std::vector<std::pair<double, double>> &steps = silences[s];
@@ -338,11 +337,10 @@ void Collector::Gaps(const std::vector<std::pair<double, double>> (&silences)[kS
             f_.threshold[s] = f_.gap;
             continue;
         }
-        std::vector<double> sorted;
-        for (const auto &st : steps) sorted.push_back(st.second);
-        std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
-        f_.usual[s] = sorted[sorted.size() / 2];
-        f_.threshold[s] = std::max(f_.gap, 2 * f_.usual[s]);
+        std::vector<double> lengths;
+        for (const auto &st : steps) lengths.push_back(st.second);
+        f_.usual[s] = UsualInterval(std::move(lengths));
+        f_.threshold[s] = GapThreshold(f_.usual[s], f_.gap);
         for (const auto &st : steps)
             if (st.second > f_.threshold[s]) f_.gaps.push_back({kStreams[s].name, st.first, st.second});
     }

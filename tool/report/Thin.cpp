@@ -40,13 +40,18 @@ std::vector<Point> Spaced(const std::vector<Point> &pts, std::size_t keep) {
     return out;
 }
 
+double UsualInterval(std::vector<double> intervals) {
+    if (intervals.empty()) return 0;
+    const auto mid = intervals.begin() + static_cast<std::ptrdiff_t>(intervals.size() / 2);
+    std::nth_element(intervals.begin(), mid, intervals.end());
+    return *mid;
+}
+
 std::vector<double> Silences(const std::vector<Point> &pts, double gap) {
     std::vector<double> steps, at;
     for (std::size_t i = 1; i < pts.size(); ++i) steps.push_back(pts[i].x - pts[i - 1].x);
     if (steps.empty()) return at;
-    std::vector<double> sorted = steps;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
-    const double longest = std::max(gap, 2 * sorted[sorted.size() / 2]);
+    const double longest = GapThreshold(UsualInterval(steps), gap);
     for (std::size_t i = 0; i < steps.size(); ++i)
         if (steps[i] > longest) at.push_back((pts[i].x + pts[i + 1].x) / 2);
     return at;

@@ -20,8 +20,15 @@ std::vector<Point> Thin(const std::vector<Point> &pts, std::size_t buckets);
 // Every point up to `keep`, else evenly spaced ones, the last always.
 std::vector<Point> Spaced(const std::vector<Point> &pts, std::size_t keep);
 
+// A series' usual interval: the median of `intervals`, 0 for none.
+double UsualInterval(std::vector<double> intervals);
+// The shortest silence that is a gap: longer than `gap` and than twice the
+// usual interval, so that a heartbeat sent every five seconds does not make
+// a gap of every beat.
+inline double GapThreshold(double usual, double gap) { return usual * 2 > gap ? usual * 2 : gap; }
+
 // Where a series falls silent: the middle of each interval between its
-// points longer than twice its usual one (the median) and than `gap`.
+// points longer than its GapThreshold.
 std::vector<double> Silences(const std::vector<Point> &pts, double gap);
 
 // The points with a break (a NaN value) between two of them wherever a
