@@ -58,7 +58,7 @@ int RunParallel(const DecodeOptions &options, const TextDecoder::Filter &filter,
             StderrLog log(options.logLevel);
             const int rc = ReadCaptures(d, {{options.files[i]}, options.maxLine, false}, stop);
             counts = d.SavedCounts();
-            return stop.Stopped() ? (stop.Interrupted() ? kInterrupted : 128 + stop.Signal()) : rc;
+            return stop.Stopped() ? stop.ExitStatus() : rc;
         },
         signals);
     int rc = kOk, stopped = 0;
@@ -68,7 +68,7 @@ int RunParallel(const DecodeOptions &options, const TextDecoder::Filter &filter,
         if (e.status == kInterrupted || e.status > 128) stopped = e.status;
         else if (e.status != kOk) rc = e.status;
     }
-    if (signals.Stopped()) stopped = signals.Interrupted() ? kInterrupted : 128 + signals.Signal();
+    if (signals.Stopped()) stopped = signals.ExitStatus();
     if (stopped) std::fputs("aprotocol: interrupted\n", stderr);
     all.Summary();
     return stopped ? stopped : rc;
@@ -94,7 +94,7 @@ int Run(const DecodeOptions &options) {
         rc = ReadCaptures(d, {options.files, options.maxLine, options.follow}, signals);
         if (signals.Stopped()) std::fputs("aprotocol: interrupted\n", stderr);
         d.Summary();
-        if (signals.Stopped()) return signals.Interrupted() ? kInterrupted : 128 + signals.Signal();
+        if (signals.Stopped()) return signals.ExitStatus();
     }
     return rc;
 }

@@ -193,11 +193,6 @@ int InfoOf(const std::string &file, const InfoOptions &options, const channel::S
     return rc;
 }
 
-// The exit status of a capture's summary that a stop signal ended.
-int StopStatus(const channel::StopSignals &signals) {
-    return signals.Interrupted() ? kInterrupted : 128 + signals.Signal();
-}
-
 int RunInfo(const InfoOptions &options) {
     StderrLog log(options.logLevel);
     const channel::StopSignals signals(false);
@@ -209,12 +204,12 @@ int RunInfo(const InfoOptions &options) {
         const auto one = [&options](std::size_t i, std::string &) {
             const channel::StopSignals stop(false);
             const int status = InfoOf(options.files[i], options, stop);
-            return stop.Stopped() ? StopStatus(stop) : status;
+            return stop.Stopped() ? stop.ExitStatus() : status;
         };
         for (const channel::JobEnd &e : channel::RunForked(options.files.size(), jobs, one, signals))
             if (e.status != kOk && (rc == kOk || e.status >= kInterrupted)) rc = e.status;
         if (rc >= kInterrupted) std::fputs("aprotocol: interrupted\n", stderr);
-        return signals.Stopped() ? StopStatus(signals) : rc;
+        return signals.Stopped() ? signals.ExitStatus() : rc;
     }
     for (const std::string &f : options.files) {
         if (signals.Stopped()) break;
@@ -222,7 +217,7 @@ int RunInfo(const InfoOptions &options) {
     }
     if (signals.Stopped()) {
         std::fputs("aprotocol: interrupted\n", stderr);
-        return StopStatus(signals);
+        return signals.ExitStatus();
     }
     return rc;
 }

@@ -54,7 +54,7 @@ int RunReport(const ReportOptions &options) {
         c.Done();
         if (signals.Stopped()) {
             std::fputs("aprotocol: interrupted; the page shows what was read\n", stderr);
-            stopped = signals.Interrupted() ? kInterrupted : 128 + signals.Signal();
+            stopped = signals.ExitStatus();
         }
         page = report::WritePage(c.findings(), d.counts(), options.files, js, css);
         read = d.counts().read;

@@ -1,5 +1,5 @@
 // Jobs run in child processes, a few at a time, their output copied out in
-// the jobs' order: how decode, info and report read several captures at
+// the jobs' order: how decode and info read several captures at
 // once. The library's callback registrations and the decoder's receiver are
 // the process's own, so a capture decoded in parallel gets a process, not a
 // thread.

@@ -26,6 +26,9 @@ public:
     int Signal() const;
     // Ctrl-C: the command ends with its summary and kInterrupted.
     bool Interrupted() const { return Signal() == SIGINT; }
+    // The exit status of a command the signal stopped, as a shell reports
+    // one that it killed: 130 (kInterrupted) for Ctrl-C, 143 for SIGTERM.
+    int ExitStatus() const { return 128 + Signal(); }
     // poll(2) that a stop signal interrupts without a race; `timeout` in
     // seconds, negative for none. Returns poll's result (-1/EINTR on a signal).
     int Poll(std::vector<struct pollfd> &fds, double timeout) const;
