@@ -32,6 +32,8 @@ void Decode(json_object *root) = delete;
 template <int Id>
 json_object *Required(json_object *root) {
     static constexpr Keys kKeys{catalogue::kIn<Id>.required};
+    static_assert(contract::IndexOf(contract::kMembers<Id>, catalogue::kIn<Id>.required) < contract::kMembers<Id>.size(),
+                  "a required member the contract does not name");
     return Scan(root, kKeys)[0];
 }
 
@@ -78,7 +80,7 @@ void Decode<30101>(json_object *) { AProtocolSysTimeRcvResponse(); }
 // 30100: the GPS time.
 template <>
 void Decode<30100>(json_object *root) {
-    static constexpr Keys kKeys{"GpsValid", "Year", "Month", "Day", "Hour", "Minute", "Second"};
+    static constexpr Keys kKeys = KeysOf(contract::kMembers<30100>);
     const auto m = Scan(root, kKeys);
     tagSTGpsTime t{};
     // Narrowed to the fields' widths: the low 16 or 8 bits.
@@ -100,19 +102,20 @@ void Decode<30702>(json_object *root) {
 // A version text is copied only when it is not empty; an empty one leaves
 // its field empty without a copy.
 template <auto M>
-void VersionText(tagSTAutoVersion &v, json_object *member) {
+void CopyVersion(tagSTAutoVersion &v, json_object *member) {
     const char *s = json_object_get_string(member);
     if (s != nullptr && *s != '\0') ZtStrlcpy(v.*M, s, sizeof(v.*M));
 }
+template <auto M>
+constexpr Put<tagSTAutoVersion> VersionText{CopyVersion<M>, PutField<M>.kind, PutField<M>.bytes};
 
 // 31002: the version texts.
 template <>
 void Decode<31002>(json_object *root) {
-    static constexpr Fields<tagSTAutoVersion, 3> kVersion{{
-        {"Channel", VersionText<&tagSTAutoVersion::szChannel>},
-        {"SoftVer", VersionText<&tagSTAutoVersion::szSoftVer>},
-        {"DataVer", VersionText<&tagSTAutoVersion::szDataVer>},
-    }};
+    static constexpr Fields<tagSTAutoVersion, 3> kVersion{
+        contract::kMembers<31002>,
+        {VersionText<&tagSTAutoVersion::szChannel>, VersionText<&tagSTAutoVersion::szSoftVer>,
+         VersionText<&tagSTAutoVersion::szDataVer>}};
     tagSTAutoVersion v{};
     Fill(root, v, kVersion);
     // Only the data version ends at its first line.
@@ -125,7 +128,7 @@ void Decode<31002>(json_object *root) {
 // 30600: NMEA data (the text only with a result of 0).
 template <>
 void Decode<30600>(json_object *root) {
-    static constexpr Keys kKeys{"Ret", "NmeaData"};
+    static constexpr Keys kKeys = KeysOf(contract::kMembers<30600>);
     const auto m = Scan(root, kKeys);
     const int ret = Int(m[0], -1);
     // The text points into the document, which outlives the handler.
@@ -135,13 +138,13 @@ void Decode<30600>(json_object *root) {
 // 30603: the satellite report.
 template <>
 void Decode<30603>(json_object *root) {
-    static constexpr Keys kKeys{"Ret", "38dbCnt", "40dbCnt", "Data"};
-    static constexpr Fields<tagSTSatlliteData, 3> kSatellite{{
-        {"Type", Field<&tagSTSatlliteData::n32Type>},
-        {"Number", Field<&tagSTSatlliteData::n32Number>},
-        {"CNo", Field<&tagSTSatlliteData::n32CNo>},
-    }};
-    constexpr int kEntries = static_cast<int>(sizeof(tagSTSatlliteInfo::stData) / sizeof(tagSTSatlliteData));
+    static constexpr Keys kKeys = KeysOf(contract::kMembers<30603>);
+    static constexpr Fields<tagSTSatlliteData, 3> kSatellite{
+        contract::kSatellite,
+        {PutField<&tagSTSatlliteData::n32Type>, PutField<&tagSTSatlliteData::n32Number>,
+         PutField<&tagSTSatlliteData::n32CNo>}};
+    constexpr int kEntries = static_cast<int>(contract::kMembers<30603>[3].limit);
+    static_assert(kEntries == sizeof(tagSTSatlliteInfo::stData) / sizeof(tagSTSatlliteData), "the list's limit");
     const auto m = Scan(root, kKeys);
     const int ret = Int(m[0], -1);
     if (ret != 0) {
@@ -166,14 +169,16 @@ void Decode<30603>(json_object *root) {
 // 30604: dead reckoning.
 template <>
 void Decode<30604>(json_object *root) {
-    static constexpr Keys kKeys{"Ret",      "GroyRoll",  "GroyPitch",   "GroyYaw",      "AcceRoll",
-                                "AccePitch", "AcceYaw",  "InstallRoll", "InstallPitch", "InstallYaw"};
-    static constexpr Setter<tagSTDrInfo> kSet[] = {
-        Field<&tagSTDrInfo::f64GroyRoll>,    Field<&tagSTDrInfo::f64GroyPitch>,    Field<&tagSTDrInfo::f64GroyYaw>,
-        Field<&tagSTDrInfo::f32AcceRoll>,    Field<&tagSTDrInfo::f32AccePitch>,    Field<&tagSTDrInfo::f32AcceYaw>,
-        Field<&tagSTDrInfo::f64InstallRoll>, Field<&tagSTDrInfo::f64InstallPitch>, Field<&tagSTDrInfo::f64InstallYaw>,
+    static constexpr Keys kKeys = KeysOf(contract::kMembers<30604>);
+    static constexpr Put<tagSTDrInfo> kSet[] = {
+        PutField<&tagSTDrInfo::f64GroyRoll>,    PutField<&tagSTDrInfo::f64GroyPitch>,
+        PutField<&tagSTDrInfo::f64GroyYaw>,     PutField<&tagSTDrInfo::f32AcceRoll>,
+        PutField<&tagSTDrInfo::f32AccePitch>,   PutField<&tagSTDrInfo::f32AcceYaw>,
+        PutField<&tagSTDrInfo::f64InstallRoll>, PutField<&tagSTDrInfo::f64InstallPitch>,
+        PutField<&tagSTDrInfo::f64InstallYaw>,
     };
     static_assert(sizeof kSet / sizeof kSet[0] + 1 == kKeys.size(), "one setter per key after Ret");
+    static_assert(SameKinds(contract::Part<1, 9>(contract::kMembers<30604>), kSet), "the fields' kinds");
     // One pass for "Ret" and the nine values together.
     const auto m = Scan(root, kKeys);
     const int ret = Int(m[0], -1);
@@ -183,21 +188,21 @@ void Decode<30604>(json_object *root) {
     }
     tagSTDrInfo dr{};
     for (std::size_t i = 0; i + 1 < kKeys.size(); ++i)
-        if (m[i + 1]) kSet[i](dr, m[i + 1]);
+        if (m[i + 1]) kSet[i].set(dr, m[i + 1]);
     AProtocolDrInfoRcv(0, &dr);
 }
 
 // 30605: the GPS valid time.
 template <>
 void Decode<30605>(json_object *root) {
-    static constexpr Keys kKeys{"Time"};
+    static constexpr Keys kKeys = KeysOf(contract::kMembers<30605>);
     AProtocolGpsValidTimeRcv(Int(Scan(root, kKeys)[0], 0));
 }
 
 // 30606: the speed.
 template <>
 void Decode<30606>(json_object *root) {
-    static constexpr Keys kKeys{"Speed"};
+    static constexpr Keys kKeys = KeysOf(contract::kMembers<30606>);
     AProtocolSpeedRcv(Float(Scan(root, kKeys)[0], 0.0f));
 }
 
@@ -218,7 +223,7 @@ void Decode<30201>(json_object *root) {
 // 30202: the mute state.
 template <>
 void Decode<30202>(json_object *root) {
-    static constexpr Keys kKeys{"MuteState"};
+    static constexpr Keys kKeys = KeysOf(contract::kMembers<30202>);
     AProtocolMuteStateRcv(Int(Scan(root, kKeys)[0], -1));
 }
 
@@ -229,7 +234,7 @@ void Decode<30203>(json_object *) { AProtocolNaviQuerySysVolum(); }
 // 30204: the volume levels.
 template <>
 void Decode<30204>(json_object *root) {
-    static constexpr Keys kKeys{"CurLevel", "TotalLevel"};
+    static constexpr Keys kKeys = KeysOf(contract::kMembers<30204>);
     const auto m = Scan(root, kKeys);
     AProtocolNaviVolumRcv(Int(m[0], 0), Int(m[1], 0));
 }
@@ -239,7 +244,7 @@ void Decode<30204>(json_object *root) {
 // 30700: the foreground switch result.
 template <>
 void Decode<30700>(json_object *root) {
-    static constexpr Keys kKeys{"Status", "Ret"};
+    static constexpr Keys kKeys = KeysOf(contract::kMembers<30700>);
     const auto m = Scan(root, kKeys);
     AProtocolNaviForeGroundStatusRcv(Int(m[0], -1), Int(m[1], 0));
 }
@@ -250,18 +255,16 @@ void Decode<30701>(json_object *root) {
     if (json_object *v = Required<30701>(root)) AProtocolNaviForeGroundResponse(JsonInt(v));
 }
 
-// The application writes the inbound keys in lower case ("Left" is not read).
-const Fields<tagSTGResolution, 4> kResolution{{
-    {"left", Field<&tagSTGResolution::n32Left>},
-    {"top", Field<&tagSTGResolution::n32Top>},
-    {"width", Field<&tagSTGResolution::n32Width>},
-    {"height", Field<&tagSTGResolution::n32Height>},
-}};
+// "Ret", then the area.
+constexpr Fields<tagSTGResolution, 4> kResolution{
+    contract::Part<1, 4>(contract::kMembers<30703>),
+    {PutField<&tagSTGResolution::n32Left>, PutField<&tagSTGResolution::n32Top>, PutField<&tagSTGResolution::n32Width>,
+     PutField<&tagSTGResolution::n32Height>}};
 
 // 30703: the display area change.
 template <>
 void Decode<30703>(json_object *root) {
-    static constexpr Keys kKeys{"Ret"};
+    static constexpr Keys kKeys = KeysOf(contract::Part<0, 1>(contract::kMembers<30703>));
     // Success unless the application says 0.
     const int ret = Flag(Scan(root, kKeys)[0], 1);
     tagSTGResolution r;
@@ -278,7 +281,7 @@ void Decode<30900>(json_object *root) {
 // 30904: a navigation operation.
 template <>
 void Decode<30904>(json_object *root) {
-    static constexpr Keys kKeys{"OpeType", "Ret"};
+    static constexpr Keys kKeys = KeysOf(contract::kMembers<30904>);
     const auto m = Scan(root, kKeys);
     AProtocolNaviOperateNotifyRcv(static_cast<ENaviOpeType_>(Int(m[0], E_NAVI_OPE_TYPE_UNKNOWN)), Int(m[1], 0));
 }
@@ -292,7 +295,7 @@ void Decode<30704>(json_object *) { AProtocolNaviQueryAccountRcv(); }
 // 30705: the unregistration result.
 template <>
 void Decode<30705>(json_object *root) {
-    static constexpr Keys kKeys{"Ret"};
+    static constexpr Keys kKeys = KeysOf(contract::kMembers<30705>);
     AProtocolUnregRcv(Flag(Scan(root, kKeys)[0], 0));
 }
 
@@ -314,7 +317,7 @@ struct ImageRelease {
 template <>
 void Decode<30706>(json_object *root) {
     enum { kAutoAccount, kName, kImage, kImageSize, kBindSuccess, kTrigger };
-    static constexpr Keys kKeys{"AutoAccount", "Name", "Image", "ImageSize", "BindSuccess", "Trigger"};
+    static constexpr Keys kKeys = KeysOf(contract::kMembers<30706>);
     const auto m = Scan(root, kKeys);
     tagSTGVelaAccountInfo info;
     if (!Decoded<&AProtocolAccountInfoRcv>([&] {
@@ -335,7 +338,7 @@ void Decode<30706>(json_object *root) {
 // 30707: the logout.
 template <>
 void Decode<30707>(json_object *root) {
-    static constexpr Keys kKeys{"Ret", "Account"};
+    static constexpr Keys kKeys = KeysOf(contract::kMembers<30707>);
     const auto m = Scan(root, kKeys);
     std::string account;
     if (Decoded<&AProtocolLogoutRcv>([&] { CopyText(account, m[1]); })) AProtocolLogoutRcv(Int(m[0], 0), account);
@@ -344,7 +347,7 @@ void Decode<30707>(json_object *root) {
 // 30708: the unbinding.
 template <>
 void Decode<30708>(json_object *root) {
-    static constexpr Keys kKeys{"AutoAccount", "CarAccount"};
+    static constexpr Keys kKeys = KeysOf(contract::kMembers<30708>);
     const auto m = Scan(root, kKeys);
     std::string autoAccount, carAccount;
     // The car's account comes first.
@@ -383,7 +386,7 @@ std::vector<tagSTPoiInfo> Places(json_object *data) {
 // 30500 and 30501: the search kind is 0 for the first, 1 for the second.
 template <int Kind>
 void DecodeSearchResult(json_object *root) {
-    static constexpr Keys kKeys{"Ret", "Data"};
+    static constexpr Keys kKeys = KeysOf(contract::kMembers<30500 + Kind>);
     const auto m = Scan(root, kKeys);
     Decoded<&AProtocolSearchResultRcv, Kind>([&] { AProtocolSearchResultRcv(Int(m[0], 0), Places(m[1]), Kind); });
 }
@@ -399,7 +402,7 @@ void Decode<30501>(json_object *root) {
 // 30502: the route search result.
 template <>
 void Decode<30502>(json_object *root) {
-    static constexpr Keys kKeys{"Ret", "SearchType", "Data"};
+    static constexpr Keys kKeys = KeysOf(contract::kMembers<30502>);
     const auto m = Scan(root, kKeys);
     Decoded<&AProtocolRouteSearchResultRcv>(
         [&] { AProtocolRouteSearchResultRcv(Int(m[0], 0), Int(m[1], 99), Places(m[2])); });
@@ -411,21 +414,17 @@ struct CppMessage {
     tagSTCppInfo info;
 };
 template <auto M>
-void InInfo(CppMessage &msg, json_object *v) {
+void StoreInInfo(CppMessage &msg, json_object *v) {
     Store(msg.info.*M, v);
 }
+template <auto M>
+constexpr Put<CppMessage> InInfo{StoreInInfo<M>, PutField<M>.kind, PutField<M>.bytes};
 // "Lon" and "Lat" are integers: json-c cuts a real number to its integer part.
-constexpr Fields<CppMessage, 9> kCpp{{
-    {"Ret", Field<&CppMessage::ret>},
-    {"Lon", InInfo<&tagSTCppInfo::f32Lon>},
-    {"Lat", InInfo<&tagSTCppInfo::f32Lat>},
-    {"Addr", InInfo<&tagSTCppInfo::szAddr>},
-    {"Tel", InInfo<&tagSTCppInfo::szTel>},
-    {"PoiName", InInfo<&tagSTCppInfo::szName>},
-    {"Province", InInfo<&tagSTCppInfo::szProvince>},
-    {"City", InInfo<&tagSTCppInfo::szCity>},
-    {"District", InInfo<&tagSTCppInfo::szDistrict>},
-}};
+constexpr Fields<CppMessage, 9> kCpp{
+    contract::kMembers<30300>,
+    {PutField<&CppMessage::ret>, InInfo<&tagSTCppInfo::f32Lon>, InInfo<&tagSTCppInfo::f32Lat>,
+     InInfo<&tagSTCppInfo::szAddr>, InInfo<&tagSTCppInfo::szTel>, InInfo<&tagSTCppInfo::szName>,
+     InInfo<&tagSTCppInfo::szProvince>, InInfo<&tagSTCppInfo::szCity>, InInfo<&tagSTCppInfo::szDistrict>}};
 
 // 30300: the CPP information.
 template <>
@@ -438,7 +437,7 @@ void Decode<30300>(json_object *root) {
 // 30301: the zoom answer.
 template <>
 void Decode<30301>(json_object *root) {
-    static constexpr Keys kKeys{"Zoom", "Ret", "Scale"};
+    static constexpr Keys kKeys = KeysOf(contract::kMembers<30301>);
     const auto m = Scan(root, kKeys);
     AProtocolZoomMapResponse(Flag(m[0], 0), Flag(m[1], 0), Flag(m[2], 0));
 }
@@ -446,14 +445,14 @@ void Decode<30301>(json_object *root) {
 // 30303: the overview switch.
 template <>
 void Decode<30303>(json_object *root) {
-    static constexpr Keys kKeys{"Ret"};
+    static constexpr Keys kKeys = KeysOf(contract::kMembers<30303>);
     AProtocolOverViewSwitchRcv(Int(Scan(root, kKeys)[0], 0));
 }
 
 // 30305: the go-to-map answer.
 template <>
 void Decode<30305>(json_object *root) {
-    static constexpr Keys kKeys{"Ret", "FunctionId"};
+    static constexpr Keys kKeys = KeysOf(contract::kMembers<30305>);
     const auto m = Scan(root, kKeys);
     AProtocolGoToMapRcv(Int(m[1], -1), Flag(m[0], 0));
 }
@@ -461,7 +460,7 @@ void Decode<30305>(json_object *root) {
 // 30306: a function switched on or off.
 template <>
 void Decode<30306>(json_object *root) {
-    static constexpr Keys kKeys{"FunctionId", "Ret"};
+    static constexpr Keys kKeys = KeysOf(contract::kMembers<30306>);
     const auto m = Scan(root, kKeys);
     AProtocolFuncOnOffResponse(Int(m[0], -1), Int(m[1], 5));
 }
@@ -469,7 +468,7 @@ void Decode<30306>(json_object *root) {
 // 30307: the favorites.
 template <>
 void Decode<30307>(json_object *root) {
-    static constexpr Keys kKeys{"Ret", "FunctionId", "Data"};
+    static constexpr Keys kKeys = KeysOf(contract::kMembers<30307>);
     const auto m = Scan(root, kKeys);
     Decoded<&AProtocolFavoriteRcv>([&] { AProtocolFavoriteRcv(Int(m[0], 0), Int(m[1], -1), Places(m[2])); });
 }
@@ -477,14 +476,14 @@ void Decode<30307>(json_object *root) {
 // 30308: the map scale status.
 template <>
 void Decode<30308>(json_object *root) {
-    static constexpr Keys kKeys{"ScaleStatus"};
+    static constexpr Keys kKeys = KeysOf(contract::kMembers<30308>);
     AProtocolMapScaleStatusRcv(Int(Scan(root, kKeys)[0], -1));
 }
 
 // 30309: the current city name.
 template <>
 void Decode<30309>(json_object *root) {
-    static constexpr Keys kKeys{"CurCityName"};
+    static constexpr Keys kKeys = KeysOf(contract::kMembers<30309>);
     const char *text = Text(Scan(root, kKeys)[0], "");
     Decoded<&AProtocolCurCityNameRcv>([&] { AProtocolCurCityNameRcv(std::string(text ? text : "")); });
 }
@@ -513,17 +512,12 @@ void Decode<30403>(json_object *root) {
 
 // "MidWay", "TypeCode", "Dev" and "CoordType" are not read: those fields keep
 // their defaults.
-constexpr Fields<tagSTGPoiDestInfo, 9> kPoiInfo{{
-    {"PoiName", Field<&tagSTGPoiDestInfo::Name>},
-    {"Lon", Field<&tagSTGPoiDestInfo::Lon>},
-    {"Lat", Field<&tagSTGPoiDestInfo::Lat>},
-    {"ShowLon", Field<&tagSTGPoiDestInfo::ShowLon>},
-    {"ShowLat", Field<&tagSTGPoiDestInfo::ShowLat>},
-    {"RoutingPolicy", Field<&tagSTGPoiDestInfo::Policy>},
-    {"PoiId", Field<&tagSTGPoiDestInfo::PoiId>},
-    {"PoiAddr", Field<&tagSTGPoiDestInfo::Addr>},
-    {"PoiType", Field<&tagSTGPoiDestInfo::PoiType>},
-}};
+constexpr Fields<tagSTGPoiDestInfo, 9> kPoiInfo{
+    contract::kMembers<30406>,
+    {PutField<&tagSTGPoiDestInfo::Name>, PutField<&tagSTGPoiDestInfo::Lon>, PutField<&tagSTGPoiDestInfo::Lat>,
+     PutField<&tagSTGPoiDestInfo::ShowLon>, PutField<&tagSTGPoiDestInfo::ShowLat>,
+     PutField<&tagSTGPoiDestInfo::Policy>, PutField<&tagSTGPoiDestInfo::PoiId>, PutField<&tagSTGPoiDestInfo::Addr>,
+     PutField<&tagSTGPoiDestInfo::PoiType>}};
 
 // 30406: the destination information.
 template <>
@@ -536,21 +530,21 @@ void Decode<30406>(json_object *root) {
 // 30411: the home and office setting.
 template <>
 void Decode<30411>(json_object *root) {
-    static constexpr Keys kKeys{"Setting"};
+    static constexpr Keys kKeys = KeysOf(contract::kMembers<30411>);
     AProtocolHomeCompanySettingRcv(Int(Scan(root, kKeys)[0], -1));
 }
 
 // 30413: the place label.
 template <>
 void Decode<30413>(json_object *root) {
-    static constexpr Keys kKeys{"PoiLabel"};
+    static constexpr Keys kKeys = KeysOf(contract::kMembers<30413>);
     AProtocolPoiLabelRcv(Int(Scan(root, kKeys)[0], -1));
 }
 
 // 30414: the route preference result.
 template <>
 void Decode<30414>(json_object *root) {
-    static constexpr Keys kKeys{"Ret", "Err"};
+    static constexpr Keys kKeys = KeysOf(contract::kMembers<30414>);
     const auto m = Scan(root, kKeys);
     AProtocolRoutePreferSeRcv(Int(m[0], 0), Int(m[1], 0));
 }
@@ -560,7 +554,8 @@ void Decode<30414>(json_object *root) {
 // 30404: the remaining distance and time.
 template <>
 void Decode<30404>(json_object *root) {
-    static constexpr Keys kKeys{catalogue::kIn<30404>.required, "RemainTime", "RemainDis"};
+    static constexpr Keys kKeys = KeysOf(contract::kMembers<30404>);
+    static_assert(kKeys[0] == std::string_view(catalogue::kIn<30404>.required), "the required member first");
     const auto m = Scan(root, kKeys);
     if (m[0] == nullptr) return;
     tagSTGuideInfo rec;  // empty strings: nothing to allocate
@@ -572,41 +567,41 @@ void Decode<30404>(json_object *root) {
 // 30408: the navigation status.
 template <>
 void Decode<30408>(json_object *root) {
-    static constexpr Keys kKeys{"NaviInfoMessage", "NaviInfo"};
+    static constexpr Keys kKeys = KeysOf(contract::kMembers<30408>);
     const auto m = Scan(root, kKeys);
     // ENaviStatus_ has int as its fixed type: every int is a value of it.
     AProtocolNaviStatRcv(static_cast<ENaviStatus_>(Int(m[0], -1)), Int(m[1], 0));
 }
 
-// Seven keys are not spelled like their fields.
-constexpr Fields<tagSTGuideInfo, 27> kTbt{{
-    {"Type", Field<&tagSTGuideInfo::uType>},
-    {"CurRoadName", Field<&tagSTGuideInfo::szCurRoadName>},
-    {"NextRoadName", Field<&tagSTGuideInfo::szNextRoadName>},
-    {"u32SapaDistance", Field<&tagSTGuideInfo::u32SapaDistance>},
-    {"u32SapaType", Field<&tagSTGuideInfo::u32SapaType>},
-    {"u32CameraDstance", Field<&tagSTGuideInfo::u32CameraDstance>},
-    {"u32CameraType", Field<&tagSTGuideInfo::u32CameraType>},
-    {"u32CameraSpeed", Field<&tagSTGuideInfo::u32CameraSpeed>},
-    {"u32CameraIndex", Field<&tagSTGuideInfo::u32CameraIndex>},
-    {"TurnId", Field<&tagSTGuideInfo::u32TurnId>},
-    {"u32TotalRemainDis", Field<&tagSTGuideInfo::u32TotalRemainDis>},
-    {"u32TotalArrivalTime", Field<&tagSTGuideInfo::u32TotalArrivalTime>},
-    {"NextDis", Field<&tagSTGuideInfo::u32SegmentRemainDis>},
-    {"u32SegmentArrivalTime", Field<&tagSTGuideInfo::u32SegmentArrivalTime>},
-    {"u32CarDirection", Field<&tagSTGuideInfo::u32CarDirection>},
-    {"u32LimitedSpeed", Field<&tagSTGuideInfo::u32LimitedSpeed>},
-    {"u32SegmentNum", Field<&tagSTGuideInfo::u32SegmentNum>},
-    {"u32CurPointNum", Field<&tagSTGuideInfo::u32CurPointNum>},
-    {"RoundaboutId", Field<&tagSTGuideInfo::u32Roung_About_Num>},
-    {"u32TotalAllDis", Field<&tagSTGuideInfo::u32TotalAllDis>},
-    {"u32TotalAllTime", Field<&tagSTGuideInfo::u32TotalAllTime>},
-    {"u32CarSpeed", Field<&tagSTGuideInfo::u32CarSpeed>},
-    {"u32TrafficLightNum", Field<&tagSTGuideInfo::u32TrafficLightNum>},
-    {"u32SapaNum", Field<&tagSTGuideInfo::u32SapaNum>},
-    {"srSapaName", Field<&tagSTGuideInfo::szSapaName>},
-    {"u32CurRoadType", Field<&tagSTGuideInfo::u32CurRoadType>},
-    {"bArriveStatus", Field<&tagSTGuideInfo::bArriveStatus>},
+// The keys, seven of them not spelled like their fields, are the contract's.
+constexpr Fields<tagSTGuideInfo, 27> kTbt{contract::kMembers<30409>, {
+    PutField<&tagSTGuideInfo::uType>,
+    PutField<&tagSTGuideInfo::szCurRoadName>,
+    PutField<&tagSTGuideInfo::szNextRoadName>,
+    PutField<&tagSTGuideInfo::u32SapaDistance>,
+    PutField<&tagSTGuideInfo::u32SapaType>,
+    PutField<&tagSTGuideInfo::u32CameraDstance>,
+    PutField<&tagSTGuideInfo::u32CameraType>,
+    PutField<&tagSTGuideInfo::u32CameraSpeed>,
+    PutField<&tagSTGuideInfo::u32CameraIndex>,
+    PutField<&tagSTGuideInfo::u32TurnId>,
+    PutField<&tagSTGuideInfo::u32TotalRemainDis>,
+    PutField<&tagSTGuideInfo::u32TotalArrivalTime>,
+    PutField<&tagSTGuideInfo::u32SegmentRemainDis>,
+    PutField<&tagSTGuideInfo::u32SegmentArrivalTime>,
+    PutField<&tagSTGuideInfo::u32CarDirection>,
+    PutField<&tagSTGuideInfo::u32LimitedSpeed>,
+    PutField<&tagSTGuideInfo::u32SegmentNum>,
+    PutField<&tagSTGuideInfo::u32CurPointNum>,
+    PutField<&tagSTGuideInfo::u32Roung_About_Num>,
+    PutField<&tagSTGuideInfo::u32TotalAllDis>,
+    PutField<&tagSTGuideInfo::u32TotalAllTime>,
+    PutField<&tagSTGuideInfo::u32CarSpeed>,
+    PutField<&tagSTGuideInfo::u32TrafficLightNum>,
+    PutField<&tagSTGuideInfo::u32SapaNum>,
+    PutField<&tagSTGuideInfo::szSapaName>,
+    PutField<&tagSTGuideInfo::u32CurRoadType>,
+    PutField<&tagSTGuideInfo::bArriveStatus>,
 }};
 
 // 30409: turn-by-turn guidance.
@@ -616,11 +611,9 @@ void Decode<30409>(json_object *root) {
     if (Decoded<&AProtocolTBTNotify>([&] { Fill(root, rec, kTbt); })) AProtocolTBTNotify(&rec);
 }
 
-constexpr Fields<tagSTGLastMileInfo, 3> kLastMile{{
-    {"DestName", Field<&tagSTGLastMileInfo::strName>},
-    {"Lon", Field<&tagSTGLastMileInfo::Lon>},
-    {"Lat", Field<&tagSTGLastMileInfo::Lat>},
-}};
+constexpr Fields<tagSTGLastMileInfo, 3> kLastMile{
+    contract::kMembers<30410>,
+    {PutField<&tagSTGLastMileInfo::strName>, PutField<&tagSTGLastMileInfo::Lon>, PutField<&tagSTGLastMileInfo::Lat>}};
 
 // 30410: the last mile.
 template <>
@@ -634,23 +627,24 @@ void Decode<30410>(json_object *root) {
 
 // The record's list starts empty, so the buttons of "Button" become the list.
 void StoreButtons(tagSTGPackPayInfo &rec, json_object *v) { ParseTextResult(v, rec.vecBtnTips); }
+constexpr Put<tagSTGPackPayInfo> kButtons{StoreButtons, contract::Kind::List};
 
-constexpr Fields<tagSTGPackPayInfo, 15> kParkPay{{
-    {"Scene", Field<&tagSTGPackPayInfo::eParkMode>},
-    {"ParkName", Field<&tagSTGPackPayInfo::strParkName>},
-    {"Title", Field<&tagSTGPackPayInfo::strTitle>},
-    {"Content", Field<&tagSTGPackPayInfo::strContent>},
-    {"Button", StoreButtons},
-    {"PayStatus", Field<&tagSTGPackPayInfo::bIsPayByNoPasswd>},
-    {"TotalFee", Field<&tagSTGPackPayInfo::f32TotalFee>},
-    {"UnPayFee", Field<&tagSTGPackPayInfo::f32UnPayFee>},
-    {"Year", Field<&tagSTGPackPayInfo::Year>},
-    {"Month", Field<&tagSTGPackPayInfo::Mon>},
-    {"Day", Field<&tagSTGPackPayInfo::Day>},
-    {"Hour", Field<&tagSTGPackPayInfo::Hour>},
-    {"Minute", Field<&tagSTGPackPayInfo::Minute>},
-    {"Second", Field<&tagSTGPackPayInfo::Second>},
-    {"StayTime", Field<&tagSTGPackPayInfo::un32StayTime>},
+constexpr Fields<tagSTGPackPayInfo, 15> kParkPay{contract::kMembers<30412>, {
+    PutField<&tagSTGPackPayInfo::eParkMode>,
+    PutField<&tagSTGPackPayInfo::strParkName>,
+    PutField<&tagSTGPackPayInfo::strTitle>,
+    PutField<&tagSTGPackPayInfo::strContent>,
+    kButtons,
+    PutField<&tagSTGPackPayInfo::bIsPayByNoPasswd>,
+    PutField<&tagSTGPackPayInfo::f32TotalFee>,
+    PutField<&tagSTGPackPayInfo::f32UnPayFee>,
+    PutField<&tagSTGPackPayInfo::Year>,
+    PutField<&tagSTGPackPayInfo::Mon>,
+    PutField<&tagSTGPackPayInfo::Day>,
+    PutField<&tagSTGPackPayInfo::Hour>,
+    PutField<&tagSTGPackPayInfo::Minute>,
+    PutField<&tagSTGPackPayInfo::Second>,
+    PutField<&tagSTGPackPayInfo::un32StayTime>,
 }};
 
 // 30412: the parking payment notice.

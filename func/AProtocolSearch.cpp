@@ -79,15 +79,11 @@ Slot<AProtocolSearchResultRcvCb> g_cbPoiSearchResultRcv;
 Slot<AProtocolRouteSearchResultRcvCb> g_cbRouteSearchResultRcv;
 
 // The members of one place; "ShowLon", "ShowLat" and the rest are not read.
-constexpr Fields<tagSTPoiInfo, 7> kPoi{{
-    {"Lon", Field<&tagSTPoiInfo::f32Lon>},
-    {"Lat", Field<&tagSTPoiInfo::f32Lat>},
-    {"Distance", Field<&tagSTPoiInfo::n32Dis>},
-    {"PoiName", Field<&tagSTPoiInfo::szName>},
-    {"PoiId", Field<&tagSTPoiInfo::strPoiId>},
-    {"PoiAddr", Field<&tagSTPoiInfo::szAddr>},
-    {"PoiTel", Field<&tagSTPoiInfo::szTel>},
-}};
+constexpr Fields<tagSTPoiInfo, 7> kPoi{
+    contract::kPlace,
+    {PutField<&tagSTPoiInfo::f32Lon>, PutField<&tagSTPoiInfo::f32Lat>, PutField<&tagSTPoiInfo::n32Dis>,
+     PutField<&tagSTPoiInfo::szName>, PutField<&tagSTPoiInfo::strPoiId>, PutField<&tagSTPoiInfo::szAddr>,
+     PutField<&tagSTPoiInfo::szTel>}};
 
 // A search result's lines, for each search's words: "Error" for a result
 // without places, else one line per place.
@@ -163,10 +159,8 @@ void AProtocolRouteSearchResultRcv(int ret, int searchType, std::vector<tagSTPoi
 void ParseTextResult(json_object *array, std::vector<tagSTGBtnTips> &list) {
     // Anything but an array (NULL included) holds no buttons.
     if (!json_object_is_type(array, json_type_array)) return;
-    static constexpr Fields<tagSTGBtnTips, 2> kButton{{
-        {"BtnType", Field<&tagSTGBtnTips::eType>},
-        {"Text", Field<&tagSTGBtnTips::strContent>},
-    }};
+    static constexpr Fields<tagSTGBtnTips, 2> kButton{
+        contract::kButton, {PutField<&tagSTGBtnTips::eType>, PutField<&tagSTGBtnTips::strContent>}};
     const std::size_t before = list.size();
     try {
         if (ReserveForObjects(array, list) == 0) return;

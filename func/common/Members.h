@@ -24,10 +24,12 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "AProtocol.h"
 #include "AProtocolHostServices.h"
+#include "common/Contract.h"
 
 namespace aprot {
 
@@ -131,6 +133,19 @@ private:
 template <class... S>
 Keys(const S &...) -> Keys<sizeof...(S)>;
 
+namespace detail {
+template <std::size_t N, std::size_t... I>
+constexpr Keys<N> KeysOf(const std::array<contract::Member, N> &m, std::index_sequence<I...>) {
+    return Keys<N>(m[I].key...);
+}
+}  // namespace detail
+
+// The keys of a message's members, in the contract's order.
+template <std::size_t N>
+constexpr Keys<N> KeysOf(const std::array<contract::Member, N> &members) {
+    return detail::KeysOf(members, std::make_index_sequence<N>{});
+}
+
 // Calls visit(index, value) for every member of `obj` whose key is in `keys`
 // and whose value is not JSON null. Does nothing when `obj` is not an object.
 template <std::size_t N, class Visit>
@@ -209,11 +224,15 @@ inline void Store(std::string &f, json_object *v) {
 }
 
 // ---- records described as tables -----------------------------------------
-// A record's members as a table of (key, field) pairs:
+// A record's members: the contract's keys, in its order, and a setter per
+// key, each made from the field it stores into:
 //
 //   static constexpr Fields<tagSTGuideInfo, 27> kTbt{
-//       {{"Type", Field<&tagSTGuideInfo::uType>}, {"CurRoadName", Field<...>}, ...}};
+//       contract::kMembers<30409>, {Put<&tagSTGuideInfo::uType>, ...}};
 //   Fill(root, rec, kTbt);
+//
+// A field of another kind than the contract says (or a char array of
+// another size) does not compile.
 
 template <class R>
 using Setter = void (*)(R &, json_object *);
@@ -223,6 +242,7 @@ struct MemberOf;
 template <class R, class T>
 struct MemberOf<T R::*> {
     using Record = R;
+    using Type = T;
 };
 
 // The setter of one field, made from its member pointer.
@@ -231,16 +251,67 @@ void Field(typename MemberOf<decltype(M)>::Record &r, json_object *v) {
     Store(r.*M, v);
 }
 
+namespace detail {
+// The contract's kind of a field's type.
+template <class T>
+struct KindOf;
+template <>
+struct KindOf<int32_t> : std::integral_constant<contract::Kind, contract::Kind::Int> {};
+template <>
+struct KindOf<uint32_t> : std::integral_constant<contract::Kind, contract::Kind::UInt> {};
+template <>
+struct KindOf<int16_t> : std::integral_constant<contract::Kind, contract::Kind::Int16> {};
+template <>
+struct KindOf<uint8_t> : std::integral_constant<contract::Kind, contract::Kind::UInt8> {};
+template <>
+struct KindOf<bool> : std::integral_constant<contract::Kind, contract::Kind::Flag> {};
+template <>
+struct KindOf<float> : std::integral_constant<contract::Kind, contract::Kind::Real32> {};
+template <>
+struct KindOf<double> : std::integral_constant<contract::Kind, contract::Kind::Real64> {};
+template <>
+struct KindOf<std::string> : std::integral_constant<contract::Kind, contract::Kind::Text> {};
+template <std::size_t N>
+struct KindOf<char[N]> : std::integral_constant<contract::Kind, contract::Kind::Chars> {};
+
+template <class T>
+constexpr unsigned BytesOf() {
+    if constexpr (std::is_array_v<T>)
+        return static_cast<unsigned>(sizeof(T));
+    else
+        return 0;
+}
+}  // namespace detail
+
+// A setter with the kind of field it stores into.
 template <class R>
-struct FieldEntry {
-    const char *key;
+struct Put {
     Setter<R> set;
+    contract::Kind kind;
+    unsigned bytes = 0;
 };
+
+// The setter of one field with the field's kind.
+template <auto M>
+inline constexpr Put<typename MemberOf<decltype(M)>::Record> PutField{
+    Field<M>, detail::KindOf<typename MemberOf<decltype(M)>::Type>::value,
+    detail::BytesOf<typename MemberOf<decltype(M)>::Type>()};
+
+// Whether each field is of its member's kind (a char array of its size).
+template <class R, std::size_t N>
+constexpr bool SameKinds(const std::array<contract::Member, N> &members, const Put<R> (&puts)[N]) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (members[i].kind != puts[i].kind || members[i].bytes != puts[i].bytes) return false;
+    return true;
+}
 
 template <class R, std::size_t N>
 class Fields {
 public:
-    constexpr Fields(const FieldEntry<R> (&entries)[N]) : Fields(entries, std::make_index_sequence<N>{}) {}
+    constexpr Fields(const std::array<contract::Member, N> &members, const Put<R> (&puts)[N])
+        : Fields(members, puts, std::make_index_sequence<N>{}) {
+        if (!SameKinds(members, puts)) throw "a field of another kind than its member";
+    }
 
     void Fill(json_object *obj, R &rec) const {
         ForEachMember(obj, keys_, [&](std::size_t i, json_object *v) { set_[i](rec, v); });
@@ -248,8 +319,8 @@ public:
 
 private:
     template <std::size_t... I>
-    constexpr Fields(const FieldEntry<R> (&e)[N], std::index_sequence<I...>)
-        : keys_(e[I].key...), set_{e[I].set...} {}
+    constexpr Fields(const std::array<contract::Member, N> &m, const Put<R> (&p)[N], std::index_sequence<I...>)
+        : keys_(m[I].key...), set_{p[I].set...} {}
 
     Keys<N> keys_;
     Setter<R> set_[N];

@@ -96,13 +96,21 @@ struct Rec {
 };
 
 TEST(Fill, StoresEachMemberByTheFieldsTypeAndKeepsDefaultsForTheRest) {
-    static const Fields<Rec, 7> kRec{{{"U", Field<&Rec::u>},
-                                      {"Year", Field<&Rec::year>},
-                                      {"Month", Field<&Rec::month>},
-                                      {"Flag", Field<&Rec::flag>},
-                                      {"F", Field<&Rec::f>},
-                                      {"Name", Field<&Rec::name>},
-                                      {"S", Field<&Rec::s>}}};
+    using aprot::contract::In;
+    using aprot::contract::InChars;
+    using aprot::contract::Kind;
+    static constexpr std::array<aprot::contract::Member, 7> kMembers{{
+        In("U", Kind::UInt, "u"), In("Year", Kind::Int16, "year"), In("Month", Kind::UInt8, "month"),
+        In("Flag", Kind::Flag, "flag"), In("F", Kind::Real32, "f"), InChars("Name", sizeof Rec::name, "name"),
+        In("S", Kind::Text, "s")}};
+    static constexpr Fields<Rec, 7> kRec{kMembers,
+                                         {PutField<&Rec::u>, PutField<&Rec::year>, PutField<&Rec::month>,
+                                          PutField<&Rec::flag>, PutField<&Rec::f>, PutField<&Rec::name>,
+                                          PutField<&Rec::s>}};
+    // a field of another kind than its member is refused
+    static_assert(!SameKinds(kMembers, {PutField<&Rec::u>, PutField<&Rec::month>, PutField<&Rec::year>,
+                                        PutField<&Rec::flag>, PutField<&Rec::f>, PutField<&Rec::name>,
+                                        PutField<&Rec::s>}));
     Rec r;
     Doc d(R"({"U":-1,"Year":70000,"Month":300,"Flag":7,"F":12.345678901,"Name":"abcdefghij"})");
     Fill(d.o, r, kRec);
