@@ -1,7 +1,7 @@
 # The tool's include rule: each room includes only its own headers and those
 # of the rooms below it, so the layers read from the top down:
 #
-#   main.cpp -> cmd -> talk, report -> decode -> bind, io -> text
+#   main.cpp -> cmd -> talk, report, contract -> decode -> bind, io -> text
 #
 # bind alone reaches into the library's own catalogue (common/); nothing but
 # main.cpp includes a command's header. The library's public header and the
@@ -17,8 +17,9 @@ set(allowed_bind   bind text common)
 set(allowed_decode decode bind io text)
 set(allowed_talk   talk decode bind io text)
 set(allowed_report report decode bind io text)
-set(allowed_cmd    cmd talk report decode bind io text)
-set(allowed_main   cmd talk report decode bind io text)
+set(allowed_contract contract decode bind io text)
+set(allowed_cmd    cmd talk report contract decode bind io text)
+set(allowed_main   cmd talk report contract decode bind io text)
 set(everyone AProtocol.h HostServices.h)
 
 file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/*.h ${ROOT}/*.cpp)

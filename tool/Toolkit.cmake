@@ -1,10 +1,10 @@
-# The tool's rooms below its commands (text, io, bind, decode, talk, report)
+# The tool's rooms below its commands (text, io, bind, decode, talk, report, contract)
 # as one static library, which the tool, the unit tests and the tool's
 # fuzzers link. aprotocol_toolkit(NAME LIBRARY) adds it as target NAME,
 # linked with LIBRARY (the library itself, or the fuzzers' instrumented
 # copy of it).
 set(APROTOCOL_TOOL_DIR ${CMAKE_CURRENT_LIST_DIR})
-set(APROTOCOL_TOOL_ROOMS text io bind decode talk report)
+set(APROTOCOL_TOOL_ROOMS text io bind decode talk report contract)
 # Compressed captures are read as they are (io/Compressed.cpp): gzip, xz
 # and zstd. Global, for the tests that make compressed captures of their own.
 if(NOT TARGET PkgConfig::ZLIB)
