@@ -177,9 +177,10 @@ template <>
 struct Message<30309> {
     static constexpr std::array<Member, 1> kMembers{{In("CurCityName", Kind::Text, "name")}};
 };
+// The code passes through a uint32_t to a callback of an int: any int.
 template <>
 struct Message<30400> {
-    static constexpr std::array<Member, 1> kMembers{{In("Ret", Kind::UInt, "code")}};
+    static constexpr std::array<Member, 1> kMembers{{In("Ret", Kind::Int, "code")}};
 };
 template <>
 struct Message<30402> {
