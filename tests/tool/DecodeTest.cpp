@@ -15,6 +15,7 @@
 #include "report/Charts.h"
 #include "report/Collector.h"
 #include "report/Nmea.h"
+#include "report/Page.h"
 #include "report/Thin.h"
 #include "text/LogSink.h"
 #include "text/Json.h"
@@ -391,12 +392,13 @@ TEST(ReportCollector, EachLineIsCollectedWhenItsEventComes) {
 struct Collected {
     TextDecoder d{false, false};
     report::Collector c{3};
-    explicit Collected(const std::vector<std::pair<std::string, std::string>> &lines) {
+    // `done`: laid out (Done()), not kept as parts
+    explicit Collected(const std::vector<std::pair<std::string, std::string>> &lines, bool done = true) {
         d.SetQuiet();
         d.Listen([this](const DecodedLine &l) { c.Take(l); });
         std::map<std::string, long> n;
         for (const auto &[file, text] : lines) d.OneLine(text.c_str(), text.size(), file.c_str(), ++n[file]);
-        c.Done();
+        if (done) c.Done();
     }
 };
 
@@ -466,6 +468,38 @@ TEST(ReportCollector, CapturesStandInTimeOrder) {
         EXPECT_EQ(xs, (std::vector<double>{1000, 1001, 100000, 100001}));  // their own times: they do not overlap
         EXPECT_TRUE(f.gaps.empty());
     }
+}
+
+// Parts handed from one collector to another (report -j) are the parts
+// read: captures collected apart and added in their order give the page of
+// one collector that read them all, their clock step, drop, road and
+// counts per identifier too; bytes cut short anywhere, or with more after
+// them, are refused and nothing of them taken.
+TEST(ReportCollector, PartsHandedOverAreThePartsRead) {
+    std::vector<std::pair<std::string, std::string>> monday, tuesday;
+    for (int i = 0; i < 4; ++i) monday.push_back({"monday", Speed(1000 + i, i)});
+    monday.push_back({"monday", Speed(5, 9)});  // the clock steps back
+    monday.push_back({"monday", "not json"});
+    tuesday.push_back({"tuesday", "(100000) in {\"Id\":30409,\"Type\":2,\"CurRoadName\":\"A\",\"NextDis\":350}"});
+    tuesday.push_back({"tuesday", Speed(100001, 4)});
+    std::vector<std::pair<std::string, std::string>> both = monday;
+    both.insert(both.end(), tuesday.begin(), tuesday.end());
+    const Collected whole(both), first(monday, false), second(tuesday, false);
+
+    report::Collector joined(3);
+    const std::string saved = first.c.Saved();
+    for (std::size_t n = 0; n < saved.size(); ++n) ASSERT_FALSE(joined.Add(std::string_view(saved).substr(0, n))) << n;
+    EXPECT_FALSE(joined.Add(saved + '\0'));
+    ASSERT_TRUE(joined.Add(saved));
+    ASSERT_TRUE(joined.Add(second.c.Saved()));
+    joined.Done();
+    const report::Findings &f = joined.findings();
+    EXPECT_EQ(f.lines, 8);
+    EXPECT_EQ(f.stretches.size(), 3u);
+    EXPECT_EQ(f.events.size(), 2u);
+    const Tally::Counts counts = whole.d.counts();
+    const std::vector<std::string> files = {"monday", "tuesday"};
+    EXPECT_EQ(report::WritePage(f, counts, files, "", ""), report::WritePage(whole.c.findings(), counts, files, "", ""));
 }
 
 }  // namespace

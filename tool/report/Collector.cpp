@@ -111,6 +111,13 @@ void Collector::Take(const DecodedLine &l) {
     }
 }
 
+bool Collector::Add(std::string_view saved) {
+    if (!LoadParts(saved, f_, parts_)) return false;
+    // the parts may have moved; the last one goes on as if read here
+    p_ = parts_.empty() ? nullptr : &parts_.back();
+    return true;
+}
+
 // A jump back, or forward by more than kClockStep, starts a stretch right
 // after the one before it on the axis.
 void Collector::Clock(Part &p, const DecodedLine &l) {

@@ -7,10 +7,12 @@
 #define APROTOCOL_TOOL_REPORT_COLLECTOR_H
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "decode/Decoded.h"
 #include "report/Findings.h"
+#include "report/Part.h"
 #include "text/ValueTree.h"
 
 namespace aptool::report {
@@ -25,17 +27,17 @@ public:
     // Once everything is read: the captures in time order, the gaps.
     void Done();
 
+    // What it has read, before Done(), as bytes for another process's
+    // collector (Part.h); and such bytes taken as read by this one, after
+    // what it read itself: how report -j gathers the captures that
+    // processes of their own read. False, taking nothing, for bytes that
+    // are not such.
+    std::string Saved() const { return SaveParts(f_, parts_); }
+    bool Add(std::string_view saved);
+
     const Findings &findings() const { return f_; }
 
 private:
-    // One capture's findings on its own axis.
-    struct Part {
-        Findings f;
-        double clock = 0;   // the latest time
-        double offset = 0;  // the axis is the clock plus this
-        bool haveRoad = false;
-        std::string road;   // the last road's name
-    };
     void Clock(Part &p, const DecodedLine &l);
     void Retime(double t);
     void LayOut(Part &p, double &end, long &lines);
