@@ -28,6 +28,7 @@ std::vector<int> Named(const std::vector<std::string> &lists) {
     const std::vector<int> &known = contract::SchemaIds();
     std::vector<int> ids;
     for (const std::string &list : lists) {
+        IdList::Parse(list);  // a fault is named in its whole list
         std::size_t start = 0;
         for (;;) {
             const std::size_t comma = list.find(',', start);

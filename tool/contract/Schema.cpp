@@ -46,23 +46,19 @@ json_object *MemberSchema(const Member &m);
 // No member but those it names.
 void Closed(json_object *o) { Put(o, "additionalProperties", json_object_new_boolean(false)); }
 
-// An object of `members` and nothing else; `head` holds what comes before
-// its properties (a message's title and "Id").
-json_object *ObjectOf(const Member *begin, const Member *end, json_object *head, json_object *properties) {
-    Put(head, "type", Text("object"));
-    for (const Member *m = begin; m != end; ++m) {
-        const std::string key(m->key);
-        Put(properties, key.c_str(), MemberSchema(*m));
-    }
-    Put(head, "properties", properties);
-    return head;
+// `properties`, with a schema for each of the members added.
+json_object *Properties(const Member *begin, const Member *end, json_object *properties) {
+    for (const Member *m = begin; m != end; ++m) Put(properties, std::string(m->key).c_str(), MemberSchema(*m));
+    return properties;
 }
 
 json_object *MemberSchema(const Member &m) {
     json_object *s = json_object_new_object();
     PutTakes(s, InboundTakes(m));
     if (m.kind == Kind::List) {
-        json_object *items = ObjectOf(ElementsBegin(m), ElementsEnd(m), json_object_new_object(), json_object_new_object());
+        json_object *items = json_object_new_object();
+        Put(items, "type", Text("object"));
+        Put(items, "properties", Properties(ElementsBegin(m), ElementsEnd(m), json_object_new_object()));
         Closed(items);
         Put(s, "items", items);
         // The library keeps the first entries and passes over the rest, so
@@ -104,9 +100,11 @@ json_object *Required(std::initializer_list<const char *> always, const std::vec
 }
 
 json_object *InboundDef(const Message &msg) {
+    json_object *d = Head(msg.handler, "inbound");
+    Put(d, "type", Text("object"));
     json_object *properties = json_object_new_object();
     Put(properties, "Id", IdConst(msg.id));
-    json_object *d = ObjectOf(msg.begin(), msg.end(), Head(msg.handler, "inbound"), properties);
+    Put(d, "properties", Properties(msg.begin(), msg.end(), properties));
     // "Id" and the member without which it reaches no callback
     Put(d, "required", Required({"Id", msg.required}));
     Closed(d);
