@@ -239,7 +239,7 @@ std::string ArrivesWords(const contract::Member &m) {
         case contract::Kind::Text: return "any text";
         case contract::Kind::Chars:
             return std::string(m.cut == contract::Cut::FirstLine ? "its first line, " : "a text of ") + "at most " +
-                   std::to_string(m.bytes > 0 ? m.bytes - 1 : 0) + " bytes";
+                   std::to_string(contract::KeptBytes(m)) + " bytes";
         case contract::Kind::List:
             return std::string("an array of ") + (m.limit ? "at most " + std::to_string(m.limit) + " " : "") +
                    "objects (" + (m.limit ? "more are not read; " : "") + "an entry that is not an object " +
@@ -265,7 +265,7 @@ void InboundRows(int id, const std::string &prefix, const contract::Member *begi
 void MarkdownMembers() {
     std::printf(
         "\n## Members of the outbound messages\n\n"
-        "Each member a builder writes besides \"Id\", with its JSON type (an integer is one of int32). \"Always\"\n"
+        "Each member a builder writes besides \"Id\", with its JSON type (an integer within int32). \"Always\"\n"
         "marks a member of every text of the message, whatever the arguments. A message not listed holds\n"
         "its \"Id\" alone. `aprotocol schema` says the same as a JSON Schema.\n\n"
         "| Id | Member | Type | Always |\n"

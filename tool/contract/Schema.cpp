@@ -3,7 +3,11 @@
 #include <json-c/json.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "bind/Contract.h"
 #include "contract/Takes.h"
@@ -70,7 +74,7 @@ json_object *MemberSchema(const Member &m) {
     }
     if (m.kind == Kind::Chars) {
         // maxLength counts characters; the array holds bytes and its NUL
-        Put(s, "x-aprotocol-maxBytes", json_object_new_int64(m.bytes > 0 ? m.bytes - 1 : 0));
+        Put(s, "x-aprotocol-maxBytes", json_object_new_int64(KeptBytes(m)));
         if (m.cut == Cut::FirstLine) Put(s, "x-aprotocol-cut", Text("first line"));
     }
     Put(s, "x-aprotocol-kind", Text(KindWords(m)));

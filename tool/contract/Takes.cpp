@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 namespace aptool::contract {
 
@@ -44,6 +45,8 @@ Takes OutboundTakes(const outbound::Member &m) {
     }
     return t;
 }
+
+unsigned KeptBytes(const Member &m) { return m.bytes > 0 ? m.bytes - 1 : 0; }
 
 std::vector<const char *> TypeNames(unsigned types) {
     static const std::pair<JsonType, const char *> kNames[] = {

@@ -29,6 +29,9 @@ struct Takes {
 Takes InboundTakes(const Member &m);
 Takes OutboundTakes(const outbound::Member &m);
 
+// The bytes of a text that a char array keeps: all but its NUL's.
+unsigned KeptBytes(const Member &m);
+
 // The type names of `types` ("integer", "boolean"), in that order.
 std::vector<const char *> TypeNames(unsigned types);
 // For people: "0 to 255", "within ±3.4028234663852886e+38"; empty for no bound.
