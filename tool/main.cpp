@@ -1,5 +1,5 @@
 // aprotocol: decode captured inbound messages, report on them as a page, build any outbound message,
-// list the catalogue, and talk over a socket: simulate the navigation
+// list the catalogue and write its JSON Schema, and talk over a socket: simulate the navigation
 // application, or be a host of the library. A host of the library like any other: it links the
 // real library and exports the host services.
 //
@@ -26,8 +26,8 @@ namespace {
 using namespace aptool;
 
 // The commands, in the order --help lists them.
-Command (*const kCommands[])(CLI::App &) = {AddDecode,   AddReport, AddInfo,           AddBuild,
-                                            AddList,     AddSimulate, AddHost,         AddCompletionWords};
+Command (*const kCommands[])(CLI::App &) = {AddDecode, AddReport,   AddInfo, AddBuild,          AddList,
+                                            AddSchema, AddSimulate, AddHost, AddCompletionWords};
 
 // Every option name of `app`: "--max-line", "-q", "--quiet", ...
 std::vector<std::string> OptionNames(const CLI::App &app) {

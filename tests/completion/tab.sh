@@ -112,6 +112,7 @@ aprotocol report --dygraphs /usr/sha|aprotocol report --dygraphs /usr/share/
 aprotocol report -o cap|aprotocol report -o capture.jsonl
 aprotocol decode --id 3040|list: 30400 30402 30409
 aprotocol decode --id 30409,3060|list: 30600 30603 30606
+aprotocol schema 40402,3040|list: 30400 30402 30409
 aprotocol host --hide 4041|list: 40410 40413
 aprotocol decode --handler HeartB|aprotocol decode --handler HeartBeatRcv
 CASES

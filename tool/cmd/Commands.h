@@ -24,6 +24,7 @@ Command AddReport(CLI::App &tool);
 Command AddInfo(CLI::App &tool);
 Command AddBuild(CLI::App &tool);
 Command AddList(CLI::App &tool);
+Command AddSchema(CLI::App &tool);
 Command AddSimulate(CLI::App &tool);
 Command AddHost(CLI::App &tool);
 // The commands, options and builder names of the whole tool, for the shell

@@ -7,8 +7,10 @@
 
 #include "bind/Bindings.h"
 #include "bind/Catalogue.h"
+#include "bind/Contract.h"
 #include "bind/Index.h"
 #include "cmd/Commands.h"
+#include "contract/Takes.h"
 #include "decode/Outbound.h"
 #include "text/OutputLine.h"
 
@@ -67,6 +69,84 @@ void Plain() {
     }
 }
 
+void Bounds(Out &o, const contract::Takes &t) {
+    switch (t.bound) {
+        case contract::Takes::Bound::None: return;
+        case contract::Takes::Bound::Whole:
+            o.Key("min");
+            o.Int(t.min);
+            o.Key("max");
+            o.Int(t.max);
+            return;
+        case contract::Takes::Bound::Within:
+            o.Key("min");
+            o.Real(-t.most);
+            o.Key("max");
+            o.Real(t.most);
+            return;
+    }
+}
+
+// An inbound message's members: the kind of field each lands in, the
+// values that arrive unchanged, a char array's size, a list's elements.
+void InboundMembers(Out &o, const contract::Member *begin, const contract::Member *end, const char *required) {
+    o.BeginArray();
+    for (const contract::Member *m = begin; m != end; ++m) {
+        o.BeginObject();
+        o.Key("key");
+        o.Text(m->key);
+        o.Key("kind");
+        o.Text(contract::KindWords(*m));
+        Bounds(o, contract::InboundTakes(*m));
+        if (m->kind == contract::Kind::Chars) {
+            o.Key("bytes");
+            o.UInt(m->bytes);
+            if (m->cut == contract::Cut::FirstLine) {
+                o.Key("cut");
+                o.Text("first line");
+            }
+        }
+        if (m->kind == contract::Kind::List) {
+            o.Key("elements");
+            InboundMembers(o, contract::ElementsBegin(*m), contract::ElementsEnd(*m), nullptr);
+            if (m->limit) {
+                o.Key("limit");
+                o.UInt(m->limit);
+            }
+        }
+        o.Key("required");
+        o.Bool(required != nullptr && m->key == required);
+        o.Key("field");
+        if (const std::string_view f = contract::FieldName(*m); !f.empty())
+            o.Text(f);
+        else
+            o.Null();
+        o.EndObject();
+    }
+    o.EndArray();
+}
+
+// An outbound message's members: their JSON types, and whether every text
+// holds them.
+void OutboundMembers(Out &o, const outbound::Message &msg) {
+    o.BeginArray();
+    for (const outbound::Member &m : msg.members) {
+        const contract::Takes t = contract::OutboundTakes(m);
+        o.BeginObject();
+        o.Key("key");
+        o.Text(m.name);
+        o.Key("types");
+        o.BeginArray();
+        for (const char *n : contract::TypeNames(t.types)) o.Text(n);
+        o.EndArray();
+        Bounds(o, t);
+        o.Key("required");
+        o.Bool(m.always);
+        o.EndObject();
+    }
+    o.EndArray();
+}
+
 void Json() {
     std::printf("[\n");
     bool first = true;
@@ -96,6 +176,10 @@ void Json() {
         if (m.templ) o.Text(m.templ);
         if (m.templ2) o.Text(m.templ2);
         o.EndArray();
+        if (const outbound::Message *msg = outbound::ById(m.id); msg && msg->known) {
+            o.Key("members");
+            OutboundMembers(o, *msg);
+        }
         o.EndObject();
         row(o);
     }
@@ -135,6 +219,10 @@ void Json() {
                 o.Text(e->needs);
             }
         }
+        if (const contract::Message *msg = r.id ? contract::InboundById(r.id) : nullptr) {
+            o.Key("members");
+            InboundMembers(o, msg->begin(), msg->end(), msg->required);
+        }
         o.EndObject();
         row(o);
     }
@@ -142,6 +230,65 @@ void Json() {
 }
 
 std::string Code(const char *s) { return std::string("`") + s + "`"; }
+
+// What arrives as it was sent, for people: "0 to 255", "a text of at most 63 bytes".
+std::string ArrivesWords(const contract::Member &m) {
+    switch (m.kind) {
+        case contract::Kind::Flag: return "0 or 1, or a boolean";
+        case contract::Kind::Real64: return "any number";
+        case contract::Kind::Text: return "any text";
+        case contract::Kind::Chars:
+            return std::string(m.cut == contract::Cut::FirstLine ? "its first line, " : "a text of ") + "at most " +
+                   std::to_string(contract::KeptBytes(m)) + " bytes";
+        case contract::Kind::List:
+            return std::string("an array of ") + (m.limit ? "at most " + std::to_string(m.limit) + " " : "") +
+                   "objects (" + (m.limit ? "more are not read; " : "") + "an entry that is not an object " +
+                   (m.nonObject == contract::NonObject::ZeroEntry ? "reads as zeros)" : "is skipped)");
+        default: return contract::BoundWords(contract::InboundTakes(m));
+    }
+}
+
+void InboundRows(int id, const std::string &prefix, const contract::Member *begin, const contract::Member *end,
+                 const char *required) {
+    for (const contract::Member *m = begin; m != end; ++m) {
+        const std::string key = prefix + std::string(m->key);
+        const std::string_view field = contract::FieldName(*m);
+        std::printf("| %d | %s | %s | %s | %s | %s |\n", id, Code(key.c_str()).c_str(), contract::KindWords(*m).c_str(),
+                    ArrivesWords(*m).c_str(), required != nullptr && m->key == required ? "yes" : "",
+                    field.empty() ? "" : Code(std::string(field).c_str()).c_str());
+        if (m->kind == contract::Kind::List)
+            InboundRows(id, key + "[].", contract::ElementsBegin(*m), contract::ElementsEnd(*m), nullptr);
+    }
+}
+
+// Every member of every message, both ways; the schema says the same.
+void MarkdownMembers() {
+    std::printf(
+        "\n## Members of the outbound messages\n\n"
+        "Each member a builder writes besides \"Id\", with its JSON type (an integer within int32). \"Always\"\n"
+        "marks a member of every text of the message, whatever the arguments. A message not listed holds\n"
+        "its \"Id\" alone. `aprotocol schema` says the same as a JSON Schema.\n\n"
+        "| Id | Member | Type | Always |\n"
+        "|---|---|---|---|\n");
+    for (const outbound::Message &m : outbound::All())
+        for (const outbound::Member &mb : m.members) {
+            std::string types;
+            for (const char *n : contract::TypeNames(contract::OutboundTakes(mb).types))
+                types += (types.empty() ? "" : " or ") + std::string(n);
+            std::printf("| %d | %s | %s | %s |\n", m.id, Code(mb.name.c_str()).c_str(), types.c_str(),
+                        mb.always ? "yes" : "");
+        }
+    std::printf(
+        "\n## Members of the inbound messages\n\n"
+        "Each member a decoder reads, the kind of field its value lands in, and the values that arrive as they\n"
+        "were sent: the library converts the others (300 in a uint8 arrives as 44, \"80\" in an int32 as 80, a\n"
+        "longer text in a `char[N]` is cut to N - 1 bytes). \"Needs\" marks the member without which the message\n"
+        "reaches no callback; \"Field\" is where the value lands. A list's entries follow it (`Data[].Lon`). A\n"
+        "message not listed holds its \"Id\" alone; a member not listed is not read.\n\n"
+        "| Id | Member | Kind | Arrives unchanged | Needs | Field |\n"
+        "|---|---|---|---|---|---|\n");
+    for (const contract::Message &m : contract::Inbound()) InboundRows(m.id, "", m.begin(), m.end(), m.required);
+}
 
 void Markdown() {
     std::printf(
@@ -182,6 +329,7 @@ void Markdown() {
                     DecoderName(r.decoder), Code(r.handler).c_str(), Code(r.registration).c_str(), KindName(r.kind),
                     values.c_str(), needs.c_str());
     }
+    MarkdownMembers();
 }
 
 // What the tool cannot build or print. It binds every row's functions from
