@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# -j: decode and info give the same bytes on standard output and error, and
+# -j: decode, info and lint give the same bytes on standard output and error, and
 # the same exit status, with -j 4 as with -j 1 (one decoder for all the
 # captures, so decode's one summary shows the counts add up), on a dozen
 # captures (the examples, the test data, pieces of the drive) among which a
@@ -41,5 +41,7 @@ same decode decode
 same decode-text decode --text --id 30409,40106
 same info info --json
 same info-table info
-[ $fail = 0 ] && echo "-j 4 gives what -j 1 gives: decode and info on ${#caps[@]} captures"
+same lint lint
+same lint-json lint --json
+[ $fail = 0 ] && echo "-j 4 gives what -j 1 gives: decode, info and lint on ${#caps[@]} captures"
 exit $fail
