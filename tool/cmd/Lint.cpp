@@ -89,6 +89,16 @@ Command AddLint(CLI::App &tool) {
     options::AddJobs(lint, o->jobs,
                      "(default 0: the captures are linted apart anyway). Standard input is read by one.");
     options::AddMaxLine(lint, o->maxLine, "Longest line in bytes; longer ones are dropped");
+    std::string warnings, errors;
+    for (std::size_t r = 0; r < lint::kRules; ++r) {
+        std::string &to = lint::IsError(static_cast<lint::Rule>(r)) ? errors : warnings;
+        to += (to.empty() ? "" : ", ") + std::string(lint::RuleName(static_cast<lint::Rule>(r)));
+    }
+    lint->footer("Rules: " + warnings + " (warnings); " + errors +
+                 " (errors: the text reached nothing).\n"
+                 "The findings go to standard output, the findings per rule to standard error.\n"
+                 "Exit status: 0 nothing found, 1 a finding or a capture that cannot be read, 2 a usage error,\n"
+                 "130 interrupted by Ctrl-C (after the summary).");
     return {lint, [o] { return RunLint(*o); }};
 }
 
