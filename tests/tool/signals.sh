@@ -13,6 +13,17 @@ fail=0
 # shellcheck disable=SC2086  # a cross build's emulator may come with options
 run() { ${APROTOCOL_TOOL_EMULATOR:-} "$tool" "$@"; }
 
+# Ctrl-C to the tool started as $pid, reading the pipe open on 3; its
+# status in $status.
+interrupt() {
+  kill -INT "$pid"
+  timeout 20 "$BASH" -c 'while kill -0 '"$pid"' 2> /dev/null; do sleep 0.05; done'
+  wait "$pid"
+  status=$?
+  pid=
+  exec 3>&-
+}
+
 # a capture far longer than any pipe buffer, of texts that are all delivered
 yes '{"Id":30900,"HeartBeat":1}' | head -n 200000 > big.jsonl
 for form in "" --text; do
@@ -46,12 +57,7 @@ for _ in $(seq 400); do
   grep -q '^1: 30900' out 2> /dev/null && grep -q '30800' err 2> /dev/null && break
   sleep 0.05
 done
-kill -INT "$pid"
-timeout 20 "$BASH" -c 'while kill -0 '"$pid"' 2> /dev/null; do sleep 0.05; done'
-wait "$pid"
-status=$?
-pid=
-exec 3>&-
+interrupt
 [ "$status" = 130 ] || { echo "FAIL: decode after SIGINT: status $status, want 130"; fail=1; }
 want='aprotocol: interrupted
 aprotocol: 2 messages read, 1 delivered, 1 dropped
@@ -73,12 +79,7 @@ for _ in $(seq 400); do
   [ "$(wc -l < out 2> /dev/null)" = 2 ] && break
   sleep 0.05
 done
-kill -INT "$pid"
-timeout 20 "$BASH" -c 'while kill -0 '"$pid"' 2> /dev/null; do sleep 0.05; done'
-wait "$pid"
-status=$?
-pid=
-exec 3>&-
+interrupt
 [ "$status" = 130 ] || { echo "FAIL: lint after SIGINT: status $status, want 130"; fail=1; }
 want='<stdin>:1: warning: "Speed" is a text; read as the number 80 [type]
 <stdin>:2: error: no handler for the identifier 30800 [drop]'
