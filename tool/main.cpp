@@ -1,6 +1,7 @@
-// aprotocol: decode captured inbound messages, report on them as a page, build any outbound message,
-// list the catalogue and write its JSON Schema, and talk over a socket: simulate the navigation
-// application, or be a host of the library. A host of the library like any other: it links the
+// aprotocol: decode captured inbound messages, report on them as a page, lint
+// them, build any outbound message, list the catalogue and write its JSON
+// Schema, and talk over a socket: simulate the navigation application, or be
+// a host of the library. A host of the library like any other: it links the
 // real library and exports the host services.
 //
 // This file only parses and dispatches: each command (cmd/) adds itself and
@@ -26,8 +27,8 @@ namespace {
 using namespace aptool;
 
 // The commands, in the order --help lists them.
-Command (*const kCommands[])(CLI::App &) = {AddDecode, AddReport,   AddInfo, AddBuild,          AddList,
-                                            AddSchema, AddSimulate, AddHost, AddCompletionWords};
+Command (*const kCommands[])(CLI::App &) = {AddDecode, AddReport, AddInfo,     AddLint, AddBuild,
+                                            AddList,   AddSchema, AddSimulate, AddHost, AddCompletionWords};
 
 // Every option name of `app`: "--max-line", "-q", "--quiet", ...
 std::vector<std::string> OptionNames(const CLI::App &app) {

@@ -95,6 +95,7 @@ aprotocol build 4041|list: 40410 40411 40412 40413
 aprotocol build GoHomeReq --h|aprotocol build GoHomeReq --help
 aprotocol build --log-level 9 GoOff|aprotocol build --log-level 9 GoOfficeReq
 aprotocol dec|aprotocol decode
+aprotocol lin|aprotocol lint
 aprotocol decode cap|aprotocol decode capture.jsonl
 aprotocol decode --te|aprotocol decode --text
 aprotocol list --|list: --json --markdown --missing --records|list: --json --markdown --missing --records fields

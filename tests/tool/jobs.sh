@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# -j: decode and info give the same bytes on standard output and error, and
+# -j: decode, info and lint give the same bytes on standard output and error, and
 # the same exit status, with -j 4 as with -j 1 (one decoder for all the
 # captures, so decode's one summary shows the counts add up), on a dozen
 # captures (the examples, the test data, pieces of the drive, a compressed
@@ -64,5 +64,7 @@ grep -q "cannot read $work/16-missing.log" "$work/report.1.err" || { echo "repor
 grep -q 'clock stepped [a-z]* at line' "$work/report.1.html" || { echo "report: no clock step on the page"; fail=1; }
 : > "$work/24-empty.log"
 same_page again "$work/21-last.log" "$work/24-empty.log" "$work/21-last.log" "$work/20-first.log" "$work/22-small.jsonl"
-[ $fail = 0 ] && echo "-j 4 gives what -j 1 gives: decode, info and report on ${#caps[@]} captures"
+same lint lint
+same lint-json lint --json
+[ $fail = 0 ] && echo "-j 4 gives what -j 1 gives: decode, info, report and lint on ${#caps[@]} captures"
 exit $fail

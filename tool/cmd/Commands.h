@@ -22,6 +22,7 @@ struct Command {
 Command AddDecode(CLI::App &tool);
 Command AddReport(CLI::App &tool);
 Command AddInfo(CLI::App &tool);
+Command AddLint(CLI::App &tool);
 Command AddBuild(CLI::App &tool);
 Command AddList(CLI::App &tool);
 Command AddSchema(CLI::App &tool);

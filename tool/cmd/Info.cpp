@@ -6,7 +6,6 @@
 // capture and line for programs.
 #include <CLI/CLI.hpp>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -16,7 +15,6 @@
 #include "decode/CaptureInfo.h"
 #include "decode/CaptureReader.h"
 #include "decode/TextDecoder.h"
-#include "io/Forked.h"
 #include "io/Signals.h"
 #include "report/Markup.h"
 #include "text/Error.h"
@@ -195,30 +193,13 @@ int InfoOf(const std::string &file, const InfoOptions &options, const channel::S
 
 int RunInfo(const InfoOptions &options) {
     StderrLog log(options.logLevel);
-    const channel::StopSignals signals(false);
-    const int jobs = options.jobs == 0 ? channel::Cores() : options.jobs;
-    int rc = kOk;
-    if (jobs > 1 && options.files.size() > 1 &&
-        std::find(options.files.begin(), options.files.end(), "-") == options.files.end()) {
-        // the captures are independent: each its own process, the rows in order
-        const auto one = [&options](std::size_t i, std::string &) {
-            const channel::StopSignals stop(false);
-            const int status = InfoOf(options.files[i], options, stop);
-            return stop.Stopped() ? stop.ExitStatus() : status;
-        };
-        for (const channel::JobEnd &e : channel::RunForked(options.files.size(), jobs, one, signals))
-            if (e.status != kOk && (rc == kOk || e.status >= kInterrupted)) rc = e.status;
-        if (rc >= kInterrupted) std::fputs("aprotocol: interrupted\n", stderr);
-        return signals.Stopped() ? signals.ExitStatus() : rc;
-    }
-    for (const std::string &f : options.files) {
-        if (signals.Stopped()) break;
-        if (const int one = InfoOf(f, options, signals); one != kOk) rc = one;
-    }
-    if (signals.Stopped()) {
-        std::fputs("aprotocol: interrupted\n", stderr);
-        return signals.ExitStatus();
-    }
+    const int rc = options::EachCapture(
+        options.files, options.jobs,
+        [&options](const std::string &file, const channel::StopSignals &signals, std::string &) {
+            return InfoOf(file, options, signals);
+        },
+        [](const std::string &) {});
+    if (rc >= kInterrupted) std::fputs("aprotocol: interrupted\n", stderr);
     return rc;
 }
 

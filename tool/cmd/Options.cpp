@@ -1,7 +1,10 @@
 #include "cmd/Options.h"
 
+#include <algorithm>
 #include <string>
 
+#include "io/Forked.h"
+#include "text/Error.h"
 #include "text/LogSink.h"
 
 namespace aptool::options {
@@ -40,6 +43,32 @@ void AddJobs(CLI::App *cmd, int &jobs, const std::string &why) {
                     "is the same bytes, the captures in the order given. " + why)
         ->check(CLI::Range(0, 4096))
         ->type_name("N");
+}
+
+int EachCapture(const std::vector<std::string> &files, int jobs, const CaptureJob &one,
+                const std::function<void(const std::string &)> &take) {
+    const channel::StopSignals signals(false);
+    if (jobs == 0) jobs = channel::Cores();
+    int rc = kOk;
+    if (jobs > 1 && files.size() > 1 && std::find(files.begin(), files.end(), "-") == files.end()) {
+        const auto job = [&](std::size_t i, std::string &saved) {
+            const channel::StopSignals stop(false);
+            const int status = one(files[i], stop, saved);
+            return stop.Stopped() ? stop.ExitStatus() : status;
+        };
+        for (const channel::JobEnd &e : channel::RunForked(files.size(), jobs, job, signals)) {
+            take(e.result);
+            if (e.status != kOk && (rc == kOk || e.status >= kInterrupted)) rc = e.status;
+        }
+    } else {
+        for (const std::string &f : files) {
+            if (signals.Stopped()) break;
+            std::string saved;
+            if (const int status = one(f, signals, saved); status != kOk) rc = status;
+            take(saved);
+        }
+    }
+    return signals.Stopped() ? signals.ExitStatus() : rc;
 }
 
 }  // namespace aptool::options

@@ -1,0 +1,392 @@
+#include "contract/Lint.h"
+
+#include <json-c/json.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string_view>
+
+#include "bind/Bindings.h"
+#include "bind/Contract.h"
+#include "decode/Outbound.h"
+#include "decode/Reasons.h"
+#include "io/Capture.h"
+#include "text/Escape.h"
+#include "text/Json.h"
+#include "text/OutputLine.h"
+#include "text/Suggest.h"
+
+namespace aptool::lint {
+
+namespace ct = aptool::contract;
+using ct::Kind;
+using ct::Member;
+
+namespace {
+
+struct RuleRow {
+    Rule rule;
+    const char *name;
+    bool error;
+};
+constexpr RuleRow kRuleRows[] = {
+    {Rule::UnknownMember, "unknown-member", false},
+    {Rule::Type, "type", false},
+    {Rule::Range, "range", false},
+    {Rule::Cut, "cut", false},
+    {Rule::List, "list", false},
+    {Rule::Drop, "drop", true},
+    {Rule::Out, "out", true},
+};
+constexpr bool InOrder() {
+    std::size_t i = 0;
+    for (const RuleRow &row : kRuleRows)
+        if (static_cast<std::size_t>(row.rule) != i++) return false;
+    return i == kRules;
+}
+static_assert(InOrder(), "one row per rule, in the rules' order");
+
+const RuleRow &RowOf(Rule r) { return kRuleRows[static_cast<std::size_t>(r)]; }
+
+// What of the application's text a message shows: a name or a value, its
+// bytes visible, cut after a few dozen.
+constexpr std::size_t kNameBytes = 64;
+constexpr std::size_t kValueBytes = 80;
+std::string Name(std::string_view key) { return "\"" + Printable(key, kNameBytes) + "\""; }
+std::string Shown(std::string_view json) { return Printable(json, kValueBytes); }
+
+std::string Bytes(std::size_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+
+// "an integer", "a text", "a boolean", "null", ...
+const char *IsWords(json_object *v) {
+    outbound::Type t;
+    return outbound::TypeOf(v, &t) ? outbound::TypeWords(t) : JsonTypeWords(json_object_get_type(v));
+}
+
+// Where in the text the members being looked at are.
+struct Where {
+    int id = 0;
+    std::string path;   // of a member's name in --json: "" or "Data[2]."
+    std::string shown;  // before a member's name for people: "" or "\"Data\"[2]."
+    std::string owner;  // what has members, for people: "30409", "\"Data\"[2] of 30500"
+    bool top = true;    // the text itself, whose "Id" is read by the dispatcher
+};
+
+// A text's findings, at most kShownPerRule of each rule.
+class Collector {
+public:
+    // Counts a finding of `r`; true when it is one to show.
+    bool Room(Rule r) { return ++seen_[static_cast<std::size_t>(r)] <= static_cast<long>(kShownPerRule); }
+    void Put(Rule r, std::optional<std::string> member, std::string message) {
+        found_.push_back({r, std::move(member), std::move(message), 1});
+    }
+    std::vector<Finding> Done() {
+        for (std::size_t r = 0; r < kRules; ++r)
+            if (const long more = seen_[r] - static_cast<long>(kShownPerRule); more > 0)
+                found_.push_back({static_cast<Rule>(r), std::nullopt, "and " + std::to_string(more) + " more in this text",
+                                  more});
+        return std::move(found_);
+    }
+
+private:
+    std::array<long, kRules> seen_{};
+    std::vector<Finding> found_;
+};
+
+// ---- the rules of one member's value ----------------------------------------
+// Each says what became of `v` (not null) for member `m`, shown as `name`, or
+// nothing; the first that says something is the member's finding.
+
+// The JSON types a kind takes as they are sent (numbers with decimals for
+// an integer are the range rule's).
+bool Takes(Kind k, json_type t) {
+    const bool number = t == json_type_int || t == json_type_double;
+    if (k == Kind::Flag) return number || t == json_type_boolean;
+    if (ct::IsInteger(k) || ct::IsReal(k)) return number;
+    if (ct::IsText(k)) return t == json_type_string;
+    return true;
+}
+
+std::string TypeRule(const Member &m, json_object *v, const std::string &name) {
+    if (Takes(m.kind, json_object_get_type(v))) return {};
+    return name + " is " + IsWords(v) + "; read as " + (ct::IsText(m.kind) ? "the text " : "the number ") +
+           Shown(ct::Arrives(m, v));
+}
+
+// Whether a number arrives in its field as it was sent.
+bool Fits(const Member &m, json_object *v) {
+    ct::Range r;
+    if (ct::Unchanged(m.kind, &r)) {
+        if (json_object_is_type(v, json_type_int)) {
+            const int64_t n = json_object_get_int64(v);
+            // beyond int64 json-c keeps an unsigned integer, above every field
+            return n >= r.min && n <= r.max && !(n == INT64_MAX && json_object_get_uint64(v) > INT64_MAX);
+        }
+        const double d = json_object_get_double(v);
+        return std::trunc(d) == d && d >= static_cast<double>(r.min) && d <= static_cast<double>(r.max);
+    }
+    if (m.kind == Kind::Real32) {
+        const double d = json_object_get_double(v);
+        return !std::isfinite(d) || std::fabs(d) <= FLT_MAX;
+    }
+    return true;
+}
+
+std::string RangeRule(const Member &m, json_object *v, const std::string &name) {
+    const json_type t = json_object_get_type(v);
+    if ((t != json_type_int && t != json_type_double) || Fits(m, v)) return {};
+    return name + " " + Shown(JsonText(v)) + " arrives as " + Shown(ct::Arrives(m, v));
+}
+
+// Where the library's copy of a text ends short of what was sent.
+enum class End { Whole, Nul, Bytes, FirstLine };
+
+std::string CutRule(const Member &m, json_object *v, const std::string &name) {
+    if (!ct::IsText(m.kind) || !json_object_is_type(v, json_type_string)) return {};
+    const char *s = json_object_get_string(v);
+    const std::size_t sent = static_cast<std::size_t>(json_object_get_string_len(v));
+    // the library copies a C string: it ends at a NUL (\u0000) inside; a
+    // char array then at its size, and a first-line one at its newline
+    std::size_t at = std::strlen(s);
+    End end = at < sent ? End::Nul : End::Whole;
+    if (m.kind == Kind::Chars && m.bytes > 0 && at > m.bytes - 1) {
+        at = m.bytes - 1;
+        end = End::Bytes;
+    }
+    if (m.kind == Kind::Chars && m.cut == ct::Cut::FirstLine)
+        if (const void *nl = std::memchr(s, '\n', at)) {
+            at = static_cast<std::size_t>(static_cast<const char *>(nl) - s);
+            end = End::FirstLine;
+        }
+    if (end == End::Whole) return {};
+    const std::string bytes = Bytes(at);
+    std::string said = name + " is " + Bytes(sent) + "; cut at " +
+                       (end == End::Bytes       ? bytes + " (" + ct::KindWords(m) + ")"
+                        : end == End::FirstLine ? "its first newline, at " + bytes
+                                                : "its NUL byte, at " + bytes);
+    // ZtStrlcpy cuts on a byte, not on a character
+    if (end == End::Bytes && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80) said += ", inside a character";
+    return said;
+}
+
+using MemberRule = std::string (*)(const Member &, json_object *, const std::string &);
+constexpr struct {
+    Rule rule;
+    MemberRule check;
+} kMemberRules[] = {{Rule::Type, TypeRule}, {Rule::Range, RangeRule}, {Rule::Cut, CutRule}};
+
+// ---- a text's members ---------------------------------------------------------
+
+// The dispatcher's reading of the identifier, as a member of its own.
+constexpr Member kId{"Id", Kind::Int, ""};
+
+// "30409 has no member "u32SegmentRemainDis"; its key is "NextDis"", or the
+// nearest key or field name.
+std::string Unknown(const Where &w, std::string_view key, const Member *begin, const Member *end) {
+    const std::string said = w.owner + " has no member " + Name(key);
+    std::vector<std::string> keys, fields;
+    if (w.top) keys.emplace_back("Id");
+    for (const Member *m = begin; m != end; ++m) {
+        if (!ct::FieldName(*m).empty() && ct::FieldName(*m) == key) return said + "; its key is " + Name(m->key);
+        keys.emplace_back(m->key);
+        fields.emplace_back(ct::FieldName(*m));
+    }
+    if (std::string hint = DidYouMean(key, keys); !hint.empty()) return said + hint;
+    for (const std::string &f : Closest(key, fields))
+        for (const Member *m = begin; m != end; ++m)
+            if (!f.empty() && ct::FieldName(*m) == f)
+                return said + " (did you mean " + Name(m->key) + ", the key of " + f + "?)";
+    return said;
+}
+
+void CheckObject(json_object *obj, const Member *begin, const Member *end, const Where &w, Collector &c);
+
+void CheckList(const Member &m, json_object *v, const Where &w, Collector &c) {
+    const std::string path = w.path + std::string(m.key);
+    const std::string name = w.shown + Name(m.key);
+    if (!json_object_is_type(v, json_type_array)) {
+        if (c.Room(Rule::List))
+            c.Put(Rule::List, path, name + " is " + IsWords(v) + ", not a list: read as no entries");
+        return;
+    }
+    const std::size_t n = json_object_array_length(v);
+    const std::size_t kept = m.limit > 0 && n > m.limit ? m.limit : n;
+    if (kept < n && c.Room(Rule::List))
+        c.Put(Rule::List, path,
+              name + " has " + std::to_string(n) + " entries; the first " + std::to_string(kept) + " are kept");
+    for (std::size_t i = 0; i < kept; ++i) {
+        json_object *e = json_object_array_get_idx(v, i);
+        const std::string at = "[" + std::to_string(i) + "]";
+        if (!json_object_is_type(e, json_type_object)) {
+            if (c.Room(Rule::List))
+                c.Put(Rule::List, path + at,
+                      name + at + " is " + IsWords(e) + ", not an object: " +
+                          (m.nonObject == ct::NonObject::ZeroEntry ? "kept as a zero entry" : "skipped"));
+            continue;
+        }
+        const Where in{w.id, path + at + ".", name + at + ".", name + at + " of " + std::to_string(w.id), false};
+        CheckObject(e, ct::ElementsBegin(m), ct::ElementsEnd(m), in, c);
+    }
+}
+
+void CheckMember(const Member &m, json_object *v, const Where &w, Collector &c) {
+    if (m.kind == Kind::List) {
+        CheckList(m, v, w, c);
+        return;
+    }
+    const std::string name = w.shown + Name(m.key);
+    for (const auto &rule : kMemberRules) {
+        std::string said = rule.check(m, v, name);
+        if (said.empty()) continue;
+        if (c.Room(rule.rule)) c.Put(rule.rule, w.path + std::string(m.key), std::move(said));
+        return;
+    }
+}
+
+void CheckObject(json_object *obj, const Member *begin, const Member *end, const Where &w, Collector &c) {
+    json_object_object_foreach(obj, name, v) {
+        if (v == nullptr) continue;  // null is absent, as the library reads it
+        // the library's keys are C strings: a key ends at a NUL in it
+        const std::string_view key(name);
+        const Member *m = w.top && key == "Id" ? &kId : nullptr;
+        for (const Member *e = begin; m == nullptr && e != end; ++e)
+            if (e->key == key) m = e;
+        if (m != nullptr)
+            CheckMember(*m, v, w, c);
+        else if (c.Room(Rule::UnknownMember))
+            c.Put(Rule::UnknownMember, w.path + std::string(key), Unknown(w, key, begin, end));
+    }
+}
+
+// The members of an inbound text that its handler read.
+void CheckInbound(const DecodedLine &l, Collector &c) {
+    const capture::Line line = capture::Parse(l.raw);
+    if (line.kind != capture::Line::Kind::Untimed && line.kind != capture::Line::Kind::Timed) return;
+    const std::string text(line.text);
+    const InboundRead read(text.c_str());
+    const ct::Message *message = ct::InboundById(read.id.id);
+    if (message == nullptr || !json_object_is_type(read.root.get(), json_type_object)) return;
+    const Where top{message->id, "", "", std::to_string(message->id), true};
+    CheckObject(read.root.get(), message->begin(), message->end(), top, c);
+}
+
+// Whether the text's members were read: it reached its handler, which
+// delivered it or dropped it (a member it needs is missing, no callback).
+bool ReachedItsHandler(const DecodedLine &l) {
+    if (l.dir != capture::Dir::In || l.undirected) return false;
+    if (l.kind == DecodedLine::Kind::Delivered) return true;
+    return l.kind == DecodedLine::Kind::Dropped &&
+           (l.drop.reason == Reason::MissingMember || l.drop.reason == Reason::NoCallback);
+}
+
+void CheckDrop(const DecodedLine &l, Collector &c) {
+    const Rule r = l.dir == capture::Dir::Out && !l.undirected ? Rule::Out : Rule::Drop;
+    std::optional<std::string> member;
+    if (l.drop.reason == Reason::MissingMember)
+        if (const ct::Message *m = ct::InboundById(l.id); m && m->required) member = m->required;
+    if (c.Room(r)) c.Put(r, member, Printable(l.drop.why, 400));
+}
+
+void TextOrNull(Out &o, const char *key, const std::optional<std::string> &text) {
+    o.Key(key);
+    if (text)
+        o.Text(*text);
+    else
+        o.Null();
+}
+
+}  // namespace
+
+const char *RuleName(Rule r) { return RowOf(r).name; }
+bool IsError(Rule r) { return RowOf(r).error; }
+
+std::vector<Finding> Check(const DecodedLine &l) {
+    Collector c;
+    if (l.kind == DecodedLine::Kind::Dropped) CheckDrop(l, c);
+    if (ReachedItsHandler(l)) CheckInbound(l, c);
+    return c.Done();
+}
+
+std::string TextLine(const DecodedLine &l, const Finding &f) {
+    std::string s;
+    AppendVisible(s, l.source, Visibility{});
+    s += ":" + std::to_string(l.line) + (IsError(f.rule) ? ": error: " : ": warning: ") + f.message + " [" +
+         RuleName(f.rule) + "]\n";
+    return s;
+}
+
+std::string JsonLine(const DecodedLine &l, const Finding &f) {
+    Out o(Out::Form::Json);
+    o.BeginObject();
+    o.Key("file");
+    o.Text(l.source);
+    o.Key("line");
+    o.Int(l.line);
+    o.Key("id");
+    if (l.id != 0)
+        o.Int(l.id);
+    else
+        o.Null();
+    TextOrNull(o, "member", f.member);
+    o.Key("rule");
+    o.Word(RuleName(f.rule));
+    o.Key("severity");
+    o.Word(IsError(f.rule) ? "error" : "warning");
+    o.Key("message");
+    o.Text(f.message);
+    o.Key("count");
+    o.Int(f.count);
+    o.EndObject();
+    return o.str() + "\n";
+}
+
+void Counts::Take(const DecodedLine &l, const std::vector<Finding> &found) {
+    if (l.kind == DecodedLine::Kind::Skipped) return;
+    ++texts_;
+    if (!found.empty()) ++flagged_;
+    for (const Finding &f : found) byRule_[static_cast<std::size_t>(f.rule)] += f.count;
+}
+
+long Counts::Findings() const {
+    long n = 0;
+    for (long r : byRule_) n += r;
+    return n;
+}
+
+std::string Counts::Saved() const {
+    std::string s = std::to_string(texts_) + " " + std::to_string(flagged_);
+    for (long r : byRule_) s += " " + std::to_string(r);
+    return s;
+}
+
+bool Counts::Add(const std::string &saved) {
+    std::istringstream in(saved);
+    long texts = 0, flagged = 0;
+    std::array<long, kRules> byRule{};
+    if (!(in >> texts >> flagged)) return false;
+    for (long &r : byRule)
+        if (!(in >> r)) return false;
+    texts_ += texts;
+    flagged_ += flagged;
+    for (std::size_t r = 0; r < kRules; ++r) byRule_[r] += byRule[r];
+    return true;
+}
+
+std::string Counts::Summary() const {
+    const long n = Findings();
+    std::string s = "aprotocol: " + std::to_string(texts_) + " text" + (texts_ == 1 ? "" : "s") + " read, ";
+    if (n == 0) return s + "no findings\n";
+    s += std::to_string(flagged_) + " with findings: " + std::to_string(n) + " finding" + (n == 1 ? "" : "s") + "\n";
+    for (std::size_t r = 0; r < kRules; ++r)
+        if (byRule_[r]) {
+            char b[64];
+            std::snprintf(b, sizeof b, "  %-16s %6ld\n", kRuleRows[r].name, byRule_[r]);
+            s += b;
+        }
+    return s;
+}
+
+}  // namespace aptool::lint
