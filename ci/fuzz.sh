@@ -4,7 +4,7 @@
 # over everything the corpus grew to. Any finding fails the script and leaves
 # the input in $BUILD/artifacts/ (also printed in base64, for a reproducer).
 #
-#   ci/fuzz.sh                       # 60 s per target (inbound, outbound, capture, scenario, host)
+#   ci/fuzz.sh                       # 60 s per target (inbound, outbound, capture, scenario, host, report, lint)
 #   FUZZ_SECONDS=600 ci/fuzz.sh      # longer, locally
 #   ci/fuzz.sh inbound               # one target
 #
@@ -17,7 +17,7 @@ BUILD=${BUILD_DIR:-build-fuzz}
 case "$BUILD" in /*) ;; *) BUILD=$ROOT/$BUILD ;; esac
 SECS=${FUZZ_SECONDS:-60}
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(inbound outbound capture scenario host report)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(inbound outbound capture scenario host report lint)
 
 bash ci/need.sh fuzz clang-14 libclang-rt-14-dev
 
@@ -39,7 +39,7 @@ seed_lines() {  # file dir
         printf '%s' "$line" > "$2/$(basename "$1" | tr . _)-$n"
     done < "$1"
 }
-for t in inbound outbound capture scenario host report; do mkdir -p "$BUILD/seeds/$t" "$BUILD/corpus/$t"; done
+for t in inbound outbound capture scenario host report lint; do mkdir -p "$BUILD/seeds/$t" "$BUILD/corpus/$t"; done
 mkdir -p "$BUILD/artifacts"
 seed_lines fuzz/seeds/inbound.jsonl "$BUILD/seeds/inbound"
 seed_lines examples/drive.jsonl "$BUILD/seeds/inbound"
@@ -59,6 +59,11 @@ for f in tests/tool/data/*.log tests/tool/data/*.jsonl; do
     cp "$f" "$BUILD/seeds/report/$(basename "$f" | tr . _)"
 done
 head -n 200 examples/drive.log > "$BUILD/seeds/report/drive_log"
+# Lint: inbound texts of every kind, well formed and not, and timed records.
+seed_lines fuzz/seeds/inbound.jsonl "$BUILD/seeds/lint"
+seed_lines examples/oddities.jsonl "$BUILD/seeds/lint"
+head -n 400 examples/drive.log > "$BUILD/lint-drive.log"
+seed_lines "$BUILD/lint-drive.log" "$BUILD/seeds/lint"
 for i in $(seq 0 127); do
     printf "\\x$(printf %02x "$i")\\x01\\x80\\x7f\\xff\\x00\\x22\\x5c\\x41\\x41\\x41\\x41" > "$BUILD/seeds/outbound/b$i"
 done

@@ -106,7 +106,7 @@ int Failed(const char *what, int code) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    CLI::App app{"Decodes, builds and lists the messages of the navigation link, and carries them over a socket."};
+    CLI::App app{"Decodes, checks, builds and lists the messages of the navigation link, and carries them over a socket."};
     app.name("aprotocol");
     app.set_version_flag("--version", std::string("aprotocol ") + APROTOCOL_TOOL_VERSION);
     app.require_subcommand(1);
