@@ -12,24 +12,19 @@ import gzip
 import json
 import os
 import re
-import shlex
 import shutil
-import subprocess
 import sys
 import tempfile
 
-tool, src = sys.argv[1], sys.argv[2]
-run_prefix = shlex.split(os.environ.get("APROTOCOL_TOOL_EMULATOR", "")) + [tool]
-failures = []
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from tooltest import ToolTest  # noqa: E402
 
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
+t = ToolTest(sys.argv)
+tool, src, check, failures = t.tool, t.src, t.check, t.failures
 
 
 def run(*args, stdin=None):
-    return subprocess.run(run_prefix + list(args), capture_output=True, cwd=src, input=stdin)
+    return t.run(*args, stdin=stdin, text=False)
 
 
 def j(obj):

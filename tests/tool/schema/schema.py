@@ -9,8 +9,6 @@ identifiers is theirs alone, in catalogue order, the same in a file.
 import json
 import os
 import re
-import shlex
-import subprocess
 import sys
 import tempfile
 
@@ -20,18 +18,12 @@ try:
 except ImportError:
     sys.exit("python3-jsonschema is not installed (scripts/deps installs it)")
 
-tool, src = sys.argv[1], sys.argv[2]
-run_prefix = shlex.split(os.environ.get("APROTOCOL_TOOL_EMULATOR", "")) + [tool]
-failures = []
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from tooltest import ToolTest  # noqa: E402
 
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-
-
-def run(*args):
-    return subprocess.run(run_prefix + list(args), capture_output=True, text=True, cwd=src)
+t = ToolTest(sys.argv)
+tool, src, check, failures = t.tool, t.src, t.check, t.failures
+run = t.run
 
 
 def tool_json(*args):
