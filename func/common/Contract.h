@@ -54,11 +54,19 @@ struct Member {
     std::size_t elementCount = 0;
     unsigned limit = 0;  // List: the entries kept, 0 for all
     NonObject nonObject = NonObject::Skipped;
+    // The key of a member that must read as 0 for this one to be read at
+    // all; empty when it is always read.
+    std::string_view onlyWhenZero{};
 };
 
 constexpr Member In(std::string_view key, Kind kind, std::string_view value) { return Member{key, kind, value}; }
 constexpr Member InChars(std::string_view key, std::size_t bytes, std::string_view value, Cut cut = Cut::Bytes) {
     return Member{key, Kind::Chars, value, static_cast<unsigned>(bytes), cut};
+}
+// A member read only when `gate` reads as 0 ("Ret": a result).
+constexpr Member WhenZero(std::string_view gate, Member m) {
+    m.onlyWhenZero = gate;
+    return m;
 }
 template <std::size_t N>
 constexpr Member InList(std::string_view key, const std::array<Member, N> &elements, std::string_view value,
@@ -319,7 +327,7 @@ template <>
 struct Message<30600> {
     static constexpr std::array<Member, 2> kMembers{{
         In("Ret", Kind::Int, "ret"),
-        In("NmeaData", Kind::Text, "nmea"),
+        WhenZero("Ret", In("NmeaData", Kind::Text, "nmea")),
     }};
 };
 // The counts and the list only with a result of 0; a "Data" element that is
@@ -328,11 +336,11 @@ template <>
 struct Message<30603> {
     static constexpr std::array<Member, 4> kMembers{{
         In("Ret", Kind::Int, "ret"),
-        In("38dbCnt", Kind::Int, "info.n32Cnt38db"),
-        In("40dbCnt", Kind::Int, "info.n32Cnt40db"),
-        InList("Data", kSatellite, "info.stData",
-               static_cast<unsigned>(sizeof tagSTSatlliteInfo::stData / sizeof(tagSTSatlliteData)),
-               NonObject::ZeroEntry),
+        WhenZero("Ret", In("38dbCnt", Kind::Int, "info.n32Cnt38db")),
+        WhenZero("Ret", In("40dbCnt", Kind::Int, "info.n32Cnt40db")),
+        WhenZero("Ret", InList("Data", kSatellite, "info.stData",
+                               static_cast<unsigned>(sizeof tagSTSatlliteInfo::stData / sizeof(tagSTSatlliteData)),
+                               NonObject::ZeroEntry)),
     }};
 };
 // The values only with a result of 0.
@@ -340,15 +348,15 @@ template <>
 struct Message<30604> {
     static constexpr std::array<Member, 10> kMembers{{
         In("Ret", Kind::Int, "ret"),
-        In("GroyRoll", Kind::Real64, "info.f64GroyRoll"),
-        In("GroyPitch", Kind::Real64, "info.f64GroyPitch"),
-        In("GroyYaw", Kind::Real64, "info.f64GroyYaw"),
-        In("AcceRoll", Kind::Real32, "info.f32AcceRoll"),
-        In("AccePitch", Kind::Real32, "info.f32AccePitch"),
-        In("AcceYaw", Kind::Real32, "info.f32AcceYaw"),
-        In("InstallRoll", Kind::Real64, "info.f64InstallRoll"),
-        In("InstallPitch", Kind::Real64, "info.f64InstallPitch"),
-        In("InstallYaw", Kind::Real64, "info.f64InstallYaw"),
+        WhenZero("Ret", In("GroyRoll", Kind::Real64, "info.f64GroyRoll")),
+        WhenZero("Ret", In("GroyPitch", Kind::Real64, "info.f64GroyPitch")),
+        WhenZero("Ret", In("GroyYaw", Kind::Real64, "info.f64GroyYaw")),
+        WhenZero("Ret", In("AcceRoll", Kind::Real32, "info.f32AcceRoll")),
+        WhenZero("Ret", In("AccePitch", Kind::Real32, "info.f32AccePitch")),
+        WhenZero("Ret", In("AcceYaw", Kind::Real32, "info.f32AcceYaw")),
+        WhenZero("Ret", In("InstallRoll", Kind::Real64, "info.f64InstallRoll")),
+        WhenZero("Ret", In("InstallPitch", Kind::Real64, "info.f64InstallPitch")),
+        WhenZero("Ret", In("InstallYaw", Kind::Real64, "info.f64InstallYaw")),
     }};
 };
 template <>

@@ -21,15 +21,17 @@ using namespace aptool;
 using contract::Kind;
 using contract::Member;
 
-// The first delivery's values of one text, as compact JSON at `path`; empty
-// when the text delivered nothing, "<none>" when the path is not there.
+// The first delivery's values of one text, as compact JSON at `path` (all of
+// them for an empty one); empty when the text delivered nothing, "<none>"
+// when the path is not there.
 std::string ValueAt(const std::string &text, const std::string &path) {
     TextDecoder d(false, false);
     d.SetQuiet();
     std::string got;
     d.Listen([&](const DecodedLine &l) {
         if (l.deliveries.empty()) return;
-        const Value v = l.deliveries.front().values.Path(path);
+        const Value &all = l.deliveries.front().values;
+        const Value v = path.empty() ? all : all.Path(path);
         got = v ? v.Json() : "<none>";
     });
     d.OneText(text.c_str(), text.size(), "t", 1);
@@ -167,6 +169,25 @@ TEST(Contract, ListElementsLandInTheirEntriesWithinTheLimit) {
         }
     }
     EXPECT_GT(lists, 0);
+}
+
+TEST(Contract, AMemberReadOnlyWhenItsGateIsZeroIsNotReadOtherwise) {
+    int gated = 0;
+    for (const contract::Message &m : contract::Inbound()) {
+        for (const Member &mb : m) {
+            if (mb.onlyWhenZero.empty()) continue;
+            ++gated;
+            SCOPED_TRACE(std::to_string(m.id) + " " + std::string(mb.key));
+            ASSERT_NE(m.Find(mb.onlyWhenZero), nullptr);
+            const std::string id = "{\"Id\":" + std::to_string(m.id) + ",\"" + std::string(mb.onlyWhenZero) + "\":";
+            const std::string member = ",\"" + std::string(mb.key) + "\":" +
+                                       (mb.kind == Kind::List ? "[{}]" : ProbeOf(mb).inside) + "}";
+            // read with 0, the same as without it with 1
+            EXPECT_NE(Values(id + "0" + member), Values(id + "0}"));
+            EXPECT_EQ(Values(id + "1" + member), Values(id + "1}"));
+        }
+    }
+    EXPECT_GT(gated, 0);
 }
 
 TEST(Contract, EveryDecodedRowIsDescribedAndItsRequiredMemberIsOneOfIts) {

@@ -34,6 +34,7 @@ struct RuleRow {
 };
 constexpr RuleRow kRuleRows[] = {
     {Rule::UnknownMember, "unknown-member", false},
+    {Rule::Ignored, "ignored", false},
     {Rule::Type, "type", false},
     {Rule::Range, "range", false},
     {Rule::Cut, "cut", false},
@@ -246,6 +247,22 @@ void CheckMember(const Member &m, json_object *v, const Where &w, Collector &c) 
     }
 }
 
+// Why a member that its decoder reads only when another reads as 0 is not
+// read, or nothing when it is.
+std::string NotRead(json_object *obj, const Member &m, const Member *begin, const Member *end, const Where &w) {
+    if (m.onlyWhenZero.empty()) return {};
+    const Member *gate = begin;
+    while (gate != end && gate->key != m.onlyWhenZero) ++gate;
+    if (gate == end) return {};
+    const std::string key(m.onlyWhenZero);
+    json_object *g = nullptr;
+    const bool there = json_object_object_get_ex(obj, key.c_str(), &g) && g != nullptr;
+    if (there && ct::Arrives(*gate, g) == "0") return {};
+    return w.shown + Name(m.key) + " is not read: " + Name(key) +
+           (there ? " " + Shown(JsonText(g)) + " is not 0" : " is absent") + " (it is read only when " + Name(key) +
+           " is 0)";
+}
+
 void CheckObject(json_object *obj, const Member *begin, const Member *end, const Where &w, Collector &c) {
     json_object_object_foreach(obj, name, v) {
         if (v == nullptr) continue;  // null is absent, as the library reads it
@@ -254,8 +271,13 @@ void CheckObject(json_object *obj, const Member *begin, const Member *end, const
         const Member *m = w.top && key == "Id" ? &kId : nullptr;
         for (const Member *e = begin; m == nullptr && e != end; ++e)
             if (e->key == key) m = e;
-        if (m != nullptr)
-            CheckMember(*m, v, w, c);
+        if (m != nullptr) {
+            if (std::string why = NotRead(obj, *m, begin, end, w); !why.empty()) {
+                if (c.Room(Rule::Ignored)) c.Put(Rule::Ignored, w.path + std::string(key), std::move(why));
+            } else {
+                CheckMember(*m, v, w, c);
+            }
+        }
         else if (c.Room(Rule::UnknownMember))
             c.Put(Rule::UnknownMember, w.path + std::string(key), Unknown(w, key, begin, end));
     }

@@ -22,6 +22,7 @@ namespace aptool::lint {
 // In the order the summary lists them.
 enum class Rule {
     UnknownMember,  // a member the message's decoder does not read
+    Ignored,        // a member its decoder reads only when another reads as 0, which it does not
     Type,           // a member of another JSON type than its field's
     Range,          // a number its field does not hold as it is
     Cut,            // a text cut short of what was sent

@@ -77,6 +77,8 @@ json_object *MemberSchema(const Member &m) {
         Put(s, "x-aprotocol-maxBytes", json_object_new_int64(KeptBytes(m)));
         if (m.cut == Cut::FirstLine) Put(s, "x-aprotocol-cut", Text("first line"));
     }
+    // read only when another member reads as 0: the positioning results
+    if (!m.onlyWhenZero.empty()) Put(s, "x-aprotocol-readWhenZero", Text(m.onlyWhenZero));
     Put(s, "x-aprotocol-kind", Text(KindWords(m)));
     if (const std::string_view field = FieldName(m); !field.empty()) Put(s, "x-aprotocol-field", Text(field));
     return s;

@@ -46,6 +46,13 @@ CASES = [
     (j({"Id": 30703, "Ret": 1, "Left": 0}),
      [("unknown-member", "Left", '30703 has no member "Left" (did you mean "left"?)')]),
     (j({"Id": 30203, "Extra": 1}), [("unknown-member", "Extra", '30203 has no member "Extra"')]),
+    # ignored: read only when "Ret" reads as 0 (a text "0" does), so not
+    # looked at otherwise
+    (j({"Id": 30603, "Data": [{"Type": "x"}]}),
+     [("ignored", "Data", '"Data" is not read: "Ret" is absent (it is read only when "Ret" is 0)')]),
+    (j({"Id": 30600, "Ret": 2, "NmeaData": "$GPRMC"}),
+     [("ignored", "NmeaData", '"NmeaData" is not read: "Ret" 2 is not 0 (it is read only when "Ret" is 0)')]),
+    (j({"Id": 30604, "Ret": 0.5, "GroyRoll": 1.5}), [("range", "Ret", None)]),
     (j({"Id": 30606, "": 1}), [("unknown-member", "", '30606 has no member ""')]),
     # type: what json-c made of another JSON type
     (j({"Id": 30606, "Speed": "80"}), [("type", "Speed", '"Speed" is a text; read as the number 80')]),
