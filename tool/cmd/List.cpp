@@ -114,6 +114,10 @@ void InboundMembers(Out &o, const contract::Member *begin, const contract::Membe
                 o.UInt(m->limit);
             }
         }
+        if (!m->onlyWhenZero.empty()) {
+            o.Key("readWhenZero");
+            o.Text(m->onlyWhenZero);
+        }
         o.Key("required");
         o.Bool(required != nullptr && m->key == required);
         o.Key("field");
@@ -253,8 +257,10 @@ void InboundRows(int id, const std::string &prefix, const contract::Member *begi
     for (const contract::Member *m = begin; m != end; ++m) {
         const std::string key = prefix + std::string(m->key);
         const std::string_view field = contract::FieldName(*m);
+        std::string arrives = ArrivesWords(*m);
+        if (!m->onlyWhenZero.empty()) arrives += "; read only when `" + std::string(m->onlyWhenZero) + "` is 0";
         std::printf("| %d | %s | %s | %s | %s | %s |\n", id, Code(key.c_str()).c_str(), contract::KindWords(*m).c_str(),
-                    ArrivesWords(*m).c_str(), required != nullptr && m->key == required ? "yes" : "",
+                    arrives.c_str(), required != nullptr && m->key == required ? "yes" : "",
                     field.empty() ? "" : Code(std::string(field).c_str()).c_str());
         if (m->kind == contract::Kind::List)
             InboundRows(id, key + "[].", contract::ElementsBegin(*m), contract::ElementsEnd(*m), nullptr);
