@@ -139,6 +139,30 @@ TEST(ReplayScript, AnEndlessLineStopsTheReading) {
     }
 }
 
+// Endless short lines (a device, a pipe without end) stop the reading once
+// the texts would take more than the bound; up to it, all are held.
+TEST(ReplayScript, EndlessShortLinesStopAtTheHeldBound) {
+    char path[] = "/tmp/replay-heldXXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    std::string lines;
+    for (int i = 0; i < 100; ++i) lines += "{\"Id\":30900,\"HeartBeat\":1}\n";
+    ASSERT_EQ(write(fd, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    close(fd);
+    const std::size_t each = std::string("{\"Id\":30900,\"HeartBeat\":1}").size() + sizeof(rp::Text);
+    EXPECT_EQ(rp::LoadFile(path, 1024, 100 * each).texts.size(), 100u);
+    try {
+        rp::LoadFile(path, 1024, 40 * each + 1);
+        ADD_FAILURE() << "more texts than the bound held";
+    } catch (const aptool::ToolError &e) {
+        EXPECT_EQ(e.code(), aptool::kInput);
+        EXPECT_EQ(std::string(e.what()), std::string(path) + ": line 41 makes the texts to replay more than " +
+                                             std::to_string(40 * each + 1) +
+                                             " bytes: too many to hold (replay a part of it)");
+    }
+    unlink(path);
+}
+
 TEST(ReplaySender, KeepsTheCapturesGapsScaledBySpeed) {
     const rp::Script s = rp::Load("c.log", kCapture);
     for (double speed : {1.0, 2.0, 0.5}) {

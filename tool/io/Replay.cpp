@@ -20,29 +20,23 @@ namespace {
 // A script put together line by line, as a capture is read.
 class Loader {
 public:
-    Loader(std::string name, std::size_t maxLine) {
+    // `path`: the file as its errors name it
+    Loader(std::string name, std::size_t maxLine, std::size_t maxHeld = kMaxHeld, std::string path = {})
+        : maxHeld_(maxHeld), path_(path.empty() ? name : std::move(path)) {
         s_.name = std::move(name);
         s_.maxLine = maxLine;
     }
 
     void Add(std::string_view line, long number) {
-        const capture::Line l = capture::Parse(line);
-        switch (l.kind) {
-        case capture::Line::Kind::Skip:
-            break;
-        case capture::Line::Kind::Malformed:
-            if (s_.malformed++ == 0) {
-                s_.firstMalformed = number;
-                s_.malformedWhy = l.why;
-            }
-            break;
-        case capture::Line::Kind::Untimed:
-            s_.texts.push_back({std::string(l.text), 0, false, false, number});
-            break;
-        case capture::Line::Kind::Timed:
-            AddTimed(l, number);
-            break;
-        }
+        const std::size_t before = s_.texts.size();
+        Take(line, number);
+        if (s_.texts.size() == before) return;
+        held_ += s_.texts.back().text.size() + sizeof(Text);
+        if (held_ > maxHeld_)
+            throw ToolError(kInput, path_ + ": line " + std::to_string(number) + " makes the texts to replay more than " +
+                                        (maxHeld_ >= (1u << 20) ? std::to_string(maxHeld_ >> 20) + " MiB"
+                                                                : std::to_string(maxHeld_) + " bytes") +
+                                        ": too many to hold (replay a part of it)");
     }
     void TooLong(long number) {
         if (s_.tooLong++ == 0) s_.firstTooLong = number;
@@ -61,6 +55,26 @@ public:
     }
 
 private:
+    void Take(std::string_view line, long number) {
+        const capture::Line l = capture::Parse(line);
+        switch (l.kind) {
+        case capture::Line::Kind::Skip:
+            break;
+        case capture::Line::Kind::Malformed:
+            if (s_.malformed++ == 0) {
+                s_.firstMalformed = number;
+                s_.malformedWhy = l.why;
+            }
+            break;
+        case capture::Line::Kind::Untimed:
+            s_.texts.push_back({std::string(l.text), 0, false, false, number});
+            break;
+        case capture::Line::Kind::Timed:
+            AddTimed(l, number);
+            break;
+        }
+    }
+
     void AddTimed(const capture::Line &l, long number) {
         if (haveTime_ && (l.time < last_ || l.time - last_ > kMaxGap)) {
             if (s_.steps++ == 0) {
@@ -86,6 +100,9 @@ private:
     }
 
     Script s_;
+    std::size_t maxHeld_;
+    std::size_t held_ = 0;  // what the texts cost so far
+    std::string path_;
     bool haveTime_ = false;
     bool stepped_ = false;  // since the last in record
     double last_ = 0;       // the time of the record before, in or out
@@ -113,7 +130,7 @@ Script Load(std::string name, std::string_view capture, std::size_t maxLine) {
     return load.Finish();
 }
 
-Script LoadFile(const std::string &path, std::size_t maxLine) {
+Script LoadFile(const std::string &path, std::size_t maxLine, std::size_t maxHeld) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw ToolError(kInput, "cannot read " + path + ": " + std::strerror(errno));
     struct Closer {
@@ -122,7 +139,7 @@ Script LoadFile(const std::string &path, std::size_t maxLine) {
     } closer{fd};
     compressed::Source src(fd, path);
     channel::LineReader in(maxLine);
-    Loader load(BaseName(path), maxLine);
+    Loader load(BaseName(path), maxLine, maxHeld, path);
     long number = 0;
     unsigned long long runOn = 0;  // bytes read since a line last ended or went over the limit
     bool over = false;             // and it went over: the line being read is `number`

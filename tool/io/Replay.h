@@ -81,10 +81,17 @@ inline constexpr unsigned long long kMaxRunOn = 256ull << 20;
 // The lines of a capture, as a text; a line longer than `maxLine` bytes is
 // counted and skipped. Never throws for what the text holds.
 Script Load(std::string name, std::string_view capture, std::size_t maxLine = channel::kDefaultMaxLine);
+// The texts a replay holds at most, with what each costs beside its bytes:
+// an endless input of short lines (a device, a pipe that never ends) stops
+// there rather than take all the memory there is.
+inline constexpr std::size_t kMaxHeld = std::size_t{512} << 20;
+
 // Reads FILE line by line, decompressed as compressed::Source does, holding
 // no line over `maxLine` (each is counted and skipped); throws ToolError
-// (input) when it cannot, or when a line runs on beyond kMaxRunOn.
-Script LoadFile(const std::string &path, std::size_t maxLine = channel::kDefaultMaxLine);
+// (input) when it cannot, when a line runs on beyond kMaxRunOn, or when its
+// texts come to more than `maxHeld` bytes.
+Script LoadFile(const std::string &path, std::size_t maxLine = channel::kDefaultMaxLine,
+                std::size_t maxHeld = kMaxHeld);
 
 inline constexpr double kLate = 0.25;
 
