@@ -67,13 +67,36 @@ const char *IsWords(json_object *v) {
     return outbound::TypeOf(v, &t) ? outbound::TypeWords(t) : JsonTypeWords(json_object_get_type(v));
 }
 
-// Where in the text the members being looked at are.
+// Where in the text the members being looked at are: the text itself, or
+// an entry of one of its lists. Its words are made only for a finding: most
+// members have none.
 struct Where {
     int id = 0;
-    std::string path;   // of a member's name in --json: "" or "Data[2]."
-    std::string shown;  // before a member's name for people: "" or "\"Data\"[2]."
-    std::string owner;  // what has members, for people: "30409", "\"Data\"[2] of 30500"
-    bool top = true;    // the text itself, whose "Id" is read by the dispatcher
+    const Where *parent = nullptr;  // none: the text itself, whose "Id" the dispatcher reads
+    std::string_view list;          // in a list's entry: the list's key
+    std::size_t index = 0;          // and the entry's place
+
+    bool Top() const { return parent == nullptr; }
+    // Of a member's name in --json: "" or "Data[2]."
+    std::string Path() const {
+        return Top() ? std::string() : parent->Path() + std::string(list) + At() + ".";
+    }
+    // Before a member's name for people: "" or "\"Data\"[2]."
+    std::string Shown() const { return Top() ? std::string() : parent->Shown() + Name(list) + At() + "."; }
+    // What has the members, for people: "30409", "\"Data\"[2] of 30500"
+    std::string Owner() const {
+        return Top() ? std::to_string(id) : parent->Shown() + Name(list) + At() + " of " + std::to_string(id);
+    }
+
+private:
+    std::string At() const { return "[" + std::to_string(index) + "]"; }
+};
+
+// A member's name as a finding shows it, made when one is.
+struct Named {
+    const Where &w;
+    std::string_view key;
+    std::string operator()() const { return w.Shown() + Name(key); }
 };
 
 // A text's findings, at most kShownPerRule of each rule.
@@ -98,7 +121,7 @@ private:
 };
 
 // ---- the rules of one member's value ----------------------------------------
-// Each says what became of `v` (not null) for member `m`, shown as `name`, or
+// Each says what became of `v` (not null) for member `m`, shown as `name()`, or
 // nothing; the first that says something is the member's finding.
 
 // The JSON types a kind takes as they are sent (numbers with decimals for
@@ -111,9 +134,9 @@ bool Takes(Kind k, json_type t) {
     return true;
 }
 
-std::string TypeRule(const Member &m, json_object *v, const std::string &name) {
+std::string TypeRule(const Member &m, json_object *v, const Named &name) {
     if (Takes(m.kind, json_object_get_type(v))) return {};
-    return name + " is " + IsWords(v) + "; read as " + (ct::IsText(m.kind) ? "the text " : "the number ") +
+    return name() + " is " + IsWords(v) + "; read as " + (ct::IsText(m.kind) ? "the text " : "the number ") +
            Shown(ct::Arrives(m, v));
 }
 
@@ -136,16 +159,16 @@ bool Fits(const Member &m, json_object *v) {
     return true;
 }
 
-std::string RangeRule(const Member &m, json_object *v, const std::string &name) {
+std::string RangeRule(const Member &m, json_object *v, const Named &name) {
     const json_type t = json_object_get_type(v);
     if ((t != json_type_int && t != json_type_double) || Fits(m, v)) return {};
-    return name + " " + Shown(JsonText(v)) + " arrives as " + Shown(ct::Arrives(m, v));
+    return name() + " " + Shown(JsonText(v)) + " arrives as " + Shown(ct::Arrives(m, v));
 }
 
 // Where the library's copy of a text ends short of what was sent.
 enum class End { Whole, Nul, Bytes, FirstLine };
 
-std::string CutRule(const Member &m, json_object *v, const std::string &name) {
+std::string CutRule(const Member &m, json_object *v, const Named &name) {
     if (!ct::IsText(m.kind) || !json_object_is_type(v, json_type_string)) return {};
     const char *s = json_object_get_string(v);
     const std::size_t sent = static_cast<std::size_t>(json_object_get_string_len(v));
@@ -164,7 +187,7 @@ std::string CutRule(const Member &m, json_object *v, const std::string &name) {
         }
     if (end == End::Whole) return {};
     const std::string bytes = Bytes(at);
-    std::string said = name + " is " + Bytes(sent) + "; cut at " +
+    std::string said = name() + " is " + Bytes(sent) + "; cut at " +
                        (end == End::Bytes       ? bytes + " (" + ct::KindWords(m) + ")"
                         : end == End::FirstLine ? "its first newline, at " + bytes
                                                 : "its NUL byte, at " + bytes);
@@ -173,7 +196,7 @@ std::string CutRule(const Member &m, json_object *v, const std::string &name) {
     return said;
 }
 
-using MemberRule = std::string (*)(const Member &, json_object *, const std::string &);
+using MemberRule = std::string (*)(const Member &, json_object *, const Named &);
 constexpr struct {
     Rule rule;
     MemberRule check;
@@ -187,9 +210,9 @@ constexpr Member kId{"Id", Kind::Int, ""};
 // "30409 has no member "u32SegmentRemainDis"; its key is "NextDis"", or the
 // nearest key or field name.
 std::string Unknown(const Where &w, std::string_view key, const Member *begin, const Member *end) {
-    const std::string said = w.owner + " has no member " + Name(key);
+    const std::string said = w.Owner() + " has no member " + Name(key);
     std::vector<std::string> keys, fields;
-    if (w.top) keys.emplace_back("Id");
+    if (w.Top()) keys.emplace_back("Id");
     for (const Member *m = begin; m != end; ++m) {
         if (!ct::FieldName(*m).empty() && ct::FieldName(*m) == key) return said + "; its key is " + Name(m->key);
         keys.emplace_back(m->key);
@@ -206,29 +229,30 @@ std::string Unknown(const Where &w, std::string_view key, const Member *begin, c
 void CheckObject(json_object *obj, const Member *begin, const Member *end, const Where &w, Collector &c);
 
 void CheckList(const Member &m, json_object *v, const Where &w, Collector &c) {
-    const std::string path = w.path + std::string(m.key);
-    const std::string name = w.shown + Name(m.key);
+    const Named name{w, m.key};
+    const auto path = [&] { return w.Path() + std::string(m.key); };
     if (!json_object_is_type(v, json_type_array)) {
         if (c.Room(Rule::List))
-            c.Put(Rule::List, path, name + " is " + IsWords(v) + ", not a list: read as no entries");
+            c.Put(Rule::List, path(), name() + " is " + IsWords(v) + ", not a list: read as no entries");
         return;
     }
     const std::size_t n = json_object_array_length(v);
     const std::size_t kept = m.limit > 0 && n > m.limit ? m.limit : n;
     if (kept < n && c.Room(Rule::List))
-        c.Put(Rule::List, path,
-              name + " has " + std::to_string(n) + " entries; the first " + std::to_string(kept) + " are kept");
+        c.Put(Rule::List, path(),
+              name() + " has " + std::to_string(n) + " entries; the first " + std::to_string(kept) + " are kept");
     for (std::size_t i = 0; i < kept; ++i) {
         json_object *e = json_object_array_get_idx(v, i);
-        const std::string at = "[" + std::to_string(i) + "]";
         if (!json_object_is_type(e, json_type_object)) {
-            if (c.Room(Rule::List))
-                c.Put(Rule::List, path + at,
-                      name + at + " is " + IsWords(e) + ", not an object: " +
+            if (c.Room(Rule::List)) {
+                const std::string at = "[" + std::to_string(i) + "]";
+                c.Put(Rule::List, path() + at,
+                      name() + at + " is " + IsWords(e) + ", not an object: " +
                           (m.nonObject == ct::NonObject::ZeroEntry ? "kept as a zero entry" : "skipped"));
+            }
             continue;
         }
-        const Where in{w.id, path + at + ".", name + at + ".", name + at + " of " + std::to_string(w.id), false};
+        const Where in{w.id, &w, m.key, i};
         CheckObject(e, ct::ElementsBegin(m), ct::ElementsEnd(m), in, c);
     }
 }
@@ -238,11 +262,11 @@ void CheckMember(const Member &m, json_object *v, const Where &w, Collector &c) 
         CheckList(m, v, w, c);
         return;
     }
-    const std::string name = w.shown + Name(m.key);
+    const Named name{w, m.key};
     for (const auto &rule : kMemberRules) {
         std::string said = rule.check(m, v, name);
         if (said.empty()) continue;
-        if (c.Room(rule.rule)) c.Put(rule.rule, w.path + std::string(m.key), std::move(said));
+        if (c.Room(rule.rule)) c.Put(rule.rule, w.Path() + std::string(m.key), std::move(said));
         return;
     }
 }
@@ -258,7 +282,7 @@ std::string NotRead(json_object *obj, const Member &m, const Member *begin, cons
     json_object *g = nullptr;
     const bool there = json_object_object_get_ex(obj, key.c_str(), &g) && g != nullptr;
     if (there && ct::Arrives(*gate, g) == "0") return {};
-    return w.shown + Name(m.key) + " is not read: " + Name(key) +
+    return w.Shown() + Name(m.key) + " is not read: " + Name(key) +
            (there ? " " + Shown(JsonText(g)) + " is not 0" : " is absent") + " (it is read only when " + Name(key) +
            " is 0)";
 }
@@ -268,18 +292,18 @@ void CheckObject(json_object *obj, const Member *begin, const Member *end, const
         if (v == nullptr) continue;  // null is absent, as the library reads it
         // the library's keys are C strings: a key ends at a NUL in it
         const std::string_view key(name);
-        const Member *m = w.top && key == "Id" ? &kId : nullptr;
+        const Member *m = w.Top() && key == "Id" ? &kId : nullptr;
         for (const Member *e = begin; m == nullptr && e != end; ++e)
             if (e->key == key) m = e;
         if (m != nullptr) {
             if (std::string why = NotRead(obj, *m, begin, end, w); !why.empty()) {
-                if (c.Room(Rule::Ignored)) c.Put(Rule::Ignored, w.path + std::string(key), std::move(why));
+                if (c.Room(Rule::Ignored)) c.Put(Rule::Ignored, w.Path() + std::string(key), std::move(why));
             } else {
                 CheckMember(*m, v, w, c);
             }
         }
         else if (c.Room(Rule::UnknownMember))
-            c.Put(Rule::UnknownMember, w.path + std::string(key), Unknown(w, key, begin, end));
+            c.Put(Rule::UnknownMember, w.Path() + std::string(key), Unknown(w, key, begin, end));
     }
 }
 
@@ -291,7 +315,7 @@ void CheckInbound(const DecodedLine &l, Collector &c) {
     const InboundRead read(text.c_str());
     const ct::Message *message = ct::InboundById(read.id.id);
     if (message == nullptr || !json_object_is_type(read.root.get(), json_type_object)) return;
-    const Where top{message->id, "", "", std::to_string(message->id), true};
+    const Where top{message->id, nullptr, {}, 0};
     CheckObject(read.root.get(), message->begin(), message->end(), top, c);
 }
 
