@@ -157,6 +157,32 @@ for text, want in CASES:
     got = e and (e.validator, list(e.absolute_path))
     check(got == want, f"{text[:80]}: wanted {want}, got {got}: {words(e)}")
 
+# lint and the schema say the same of an inbound text: what lint finds of
+# its members beyond a cut or a member read only with a result of 0 (which
+# the schema keeps as annotations), the schema refuses; and a text the
+# schema refuses has a lint finding.
+inbound = []
+for text, _ in CASES:
+    try:
+        obj = json.loads(text)
+    except ValueError:
+        obj = None
+    if not (isinstance(obj, dict) and isinstance(obj.get("Id"), int) and obj["Id"] >= 40000):
+        inbound.append(text)
+with tempfile.TemporaryDirectory() as d:
+    capture = os.path.join(d, "cases.jsonl")
+    with open(capture, "w", encoding="utf-8") as f:
+        f.write("\n".join(inbound) + "\n")
+    found = {}
+    for line in run("lint", "--json", capture).stdout.splitlines():
+        finding = json.loads(line)
+        found.setdefault(finding["line"], set()).add(finding["rule"])
+for n, text in enumerate(inbound, 1):
+    rules = found.get(n, set())
+    refused = fault(text) is not None
+    check(refused or not rules - {"cut", "ignored"}, f"{text[:80]}: lint finds {sorted(rules)}, the schema passes it")
+    check(not refused or rules, f"{text[:80]}: the schema refuses it, lint finds nothing")
+
 # 30409 in the protocol's keys, its fields named beside them; a char
 # array's bytes and a first-line cut as annotations.
 guide = tool_json("schema", "30409")
