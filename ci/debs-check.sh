@@ -99,6 +99,7 @@ f usr/share/man/man1/aprotocol.1.gz
 f usr/share/man/man5/aprotocol-formats.5.gz
 f usr/share/bash-completion/completions/aprotocol
 f usr/share/zsh/vendor-completions/_aprotocol
+f usr/share/aprotocol/messages.schema.json
 LIST
 
 # Links point where they must.

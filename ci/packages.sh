@@ -95,6 +95,10 @@ for page in "1 aprotocol" "5 aprotocol-formats"; do
   [ ! -s "$work/warnings" ] || { echo "packages: man $name warns:" >&2; cat "$work/warnings" >&2; exit 1; }
 done
 echo "packages: aprotocol runs; man aprotocol and man aprotocol-formats render"
+# The schema shipped is the installed tool's own.
+aprotocol schema | cmp -s - "$usr/share/aprotocol/messages.schema.json" \
+  || { echo "packages: $usr/share/aprotocol/messages.schema.json is not what aprotocol schema writes" >&2; exit 1; }
+echo "packages: the schema shipped is the tool's"
 
 # bash-completion loads the installed completion on demand, as in a user's
 # shell (from the scratch root through XDG_DATA_DIRS).
