@@ -44,6 +44,14 @@ on_tty TERM=xterm -- build KeyWordSearchReq 5 > tty-error.out
 grep -qF "${esc}[1;31maprotocol: info: the argument must be a JSON object" tty-error.out ||
   { echo "FAIL: terminal: the error is not painted"; cat -v tty-error.out; fail=1; }
 
+# lint's findings, as compilers paint theirs
+on_tty TERM=xterm -- lint - > tty-lint.out
+want "terminal, lint" tty-lint.out "<stdin>:2: ${esc}[1;31merror:${esc}[0m no handler for the identifier 30800 [drop]"
+printf '%s\n' '{"Id":30606,"Speed":"80"}' > in.jsonl
+on_tty TERM=xterm -- lint - > tty-lint-warning.out
+want "terminal, lint" tty-lint-warning.out "<stdin>:1: ${esc}[1;35mwarning:${esc}[0m \"Speed\" is a text; read as the number 80 [type]"
+printf '%s\n' '{"Id":30900,"HeartBeat":1}' '{"Id":30800}' '{"Id":31002,"SoftVer":"3"}' > in.jsonl
+
 # the reference host's failures
 on_tty TERM=xterm -- host --connect "$work/nobody.sock" > tty-host.out
 grep -qF "${esc}[1;31maprotocol host: cannot connect to unix:$work/nobody.sock: " tty-host.out ||

@@ -14,6 +14,7 @@
 #include "decode/Outbound.h"
 #include "decode/Reasons.h"
 #include "io/Capture.h"
+#include "text/Colour.h"
 #include "text/Escape.h"
 #include "text/Json.h"
 #include "text/OutputLine.h"
@@ -359,8 +360,9 @@ std::vector<Finding> Check(const DecodedLine &l) {
 std::string TextLine(const DecodedLine &l, const Finding &f) {
     std::string s;
     AppendVisible(s, l.source, Visibility{});
-    s += ":" + std::to_string(l.line) + (IsError(f.rule) ? ": error: " : ": warning: ") + f.message + " [" +
-         RuleName(f.rule) + "]\n";
+    s += ":" + std::to_string(l.line) + ": " +
+         (IsError(f.rule) ? Painted(stdout, Paint::Failure, "error:") : Painted(stdout, Paint::Warning, "warning:")) +
+         " " + f.message + " [" + RuleName(f.rule) + "]\n";
     return s;
 }
 

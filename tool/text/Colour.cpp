@@ -25,6 +25,7 @@ const char *Sequence(Paint p) {
         case Paint::Id: return "\033[1;36m";       // bold cyan
         case Paint::Drop: return "\033[1;33m";     // bold yellow
         case Paint::Failure: return "\033[1;31m";  // bold red
+        case Paint::Warning: return "\033[1;35m";  // bold magenta, as compilers paint theirs
         case Paint::Faint: return "\033[2m";
     }
     return "";

@@ -20,6 +20,7 @@ enum class Paint {
     Id,       // a message identifier in the text form
     Drop,     // a text that reached no callback
     Failure,  // an error, a failure logged by the library
+    Warning,  // a finding that is not an error
     Faint,    // what is there to be skipped over (a log line's level and place)
 };
 
