@@ -59,7 +59,6 @@ bool Unchanged(Kind k, Range *r) {
     }
 }
 
-bool IsInteger(Kind k) { return k == Kind::Int || k == Kind::UInt || k == Kind::Int16 || k == Kind::UInt8; }
 bool IsReal(Kind k) { return k == Kind::Real32 || k == Kind::Real64; }
 bool IsText(Kind k) { return k == Kind::Text || k == Kind::Chars; }
 

@@ -54,9 +54,8 @@ struct Range {
     int64_t max = 0;
 };
 bool Unchanged(Kind k, Range *r);
-bool IsInteger(Kind k);  // Int, UInt, Int16, UInt8
-bool IsReal(Kind k);     // Real32, Real64
-bool IsText(Kind k);     // Text, Chars
+bool IsReal(Kind k);  // Real32, Real64
+bool IsText(Kind k);  // Text, Chars
 // For people: "int32", "uint32 read as int32", "int16", "uint8", "flag",
 // "float", "double", "text", "char[64]", "list".
 std::string KindWords(const Member &m);

@@ -2,7 +2,6 @@
 
 #include <json-c/json.h>
 
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +10,7 @@
 
 #include "bind/Bindings.h"
 #include "bind/Contract.h"
+#include "contract/Takes.h"
 #include "decode/Outbound.h"
 #include "decode/Reasons.h"
 #include "io/Capture.h"
@@ -125,37 +125,42 @@ private:
 // Each says what became of `v` (not null) for member `m`, shown as `name()`, or
 // nothing; the first that says something is the member's finding.
 
-// The JSON types a kind takes as they are sent (numbers with decimals for
-// an integer are the range rule's).
-bool Takes(Kind k, json_type t) {
-    const bool number = t == json_type_int || t == json_type_double;
-    if (k == Kind::Flag) return number || t == json_type_boolean;
-    if (ct::IsInteger(k) || ct::IsReal(k)) return number;
-    if (ct::IsText(k)) return t == json_type_string;
-    return true;
+// Whether a value of JSON type `t` is one the member takes, as the schema
+// says (contract/Takes.h); a number is either number type here, since a
+// number with decimals for an integer is the range rule's.
+bool TakesType(const Member &m, json_type t) {
+    const unsigned types = ct::InboundTakes(m).types;
+    switch (t) {
+        case json_type_int:
+        case json_type_double: return (types & (ct::kInteger | ct::kNumber)) != 0;
+        case json_type_boolean: return (types & ct::kBoolean) != 0;
+        case json_type_string: return (types & ct::kString) != 0;
+        case json_type_array: return (types & ct::kArray) != 0;
+        default: return false;
+    }
 }
 
 std::string TypeRule(const Member &m, json_object *v, const Named &name) {
-    if (Takes(m.kind, json_object_get_type(v))) return {};
+    if (TakesType(m, json_object_get_type(v))) return {};
     return name() + " is " + IsWords(v) + "; read as " + (ct::IsText(m.kind) ? "the text " : "the number ") +
            Shown(ct::Arrives(m, v));
 }
 
-// Whether a number arrives in its field as it was sent.
+// Whether a number arrives in its field as it was sent: within the bounds
+// the schema gives it.
 bool Fits(const Member &m, json_object *v) {
-    ct::Range r;
-    if (ct::Unchanged(m.kind, &r)) {
-        if (json_object_is_type(v, json_type_int)) {
-            const int64_t n = json_object_get_int64(v);
-            // beyond int64 json-c keeps an unsigned integer, above every field
-            return n >= r.min && n <= r.max && !(n == INT64_MAX && json_object_get_uint64(v) > INT64_MAX);
-        }
-        const double d = json_object_get_double(v);
-        return std::trunc(d) == d && d >= static_cast<double>(r.min) && d <= static_cast<double>(r.max);
-    }
-    if (m.kind == Kind::Real32) {
-        const double d = json_object_get_double(v);
-        return !std::isfinite(d) || std::fabs(d) <= FLT_MAX;
+    const ct::Takes t = ct::InboundTakes(m);
+    const double d = json_object_get_double(v);
+    switch (t.bound) {
+        case ct::Takes::Bound::None: return true;
+        case ct::Takes::Bound::Within: return !std::isfinite(d) || std::fabs(d) <= t.most;
+        case ct::Takes::Bound::Whole:
+            if (json_object_is_type(v, json_type_int)) {
+                const int64_t n = json_object_get_int64(v);
+                // beyond int64 json-c keeps an unsigned integer, above every field
+                return n >= t.min && n <= t.max && !(n == INT64_MAX && json_object_get_uint64(v) > INT64_MAX);
+            }
+            return std::trunc(d) == d && d >= static_cast<double>(t.min) && d <= static_cast<double>(t.max);
     }
     return true;
 }
