@@ -1,11 +1,12 @@
 #include "bind/Contract.h"
 
-#include <cmath>
-#include <cstring>
-#include <limits>
+#include <cstdint>
+#include <type_traits>
 
 #include "bind/Catalogue.h"
 #include "common/Members.h"
+#include "text/Escape.h"
+#include "text/OutputLine.h"
 
 namespace aptool::contract {
 
@@ -80,30 +81,29 @@ std::string KindWords(const Member &m) {
 
 namespace {
 
-std::string Quoted(const char *s) {
-    json_object *j = json_object_new_string(s);
-    std::string out = json_object_to_json_string_ext(j, JSON_C_TO_STRING_PLAIN | JSON_C_TO_STRING_NOSLASHESCAPE);
-    json_object_put(j);
-    return out;
+// A text as JSON writes it, escaped as the tool writes every text.
+std::string Quoted(std::string_view s) {
+    std::string out = "\"";
+    AppendJsonText(out, s.data(), s.size());
+    return out + '"';
 }
 
-std::string Real(double d) {
-    if (std::isnan(d) || std::isinf(d)) return std::isnan(d) ? "NaN" : (d < 0 ? "-Infinity" : "Infinity");
-    char b[64];
-    std::snprintf(b, sizeof b, "%.17g", d);
-    return b;
-}
-
+// What a field of type T holds after the library's store, written as the
+// tool writes values (a float in its shortest text, 0.1 for 0.1f).
 template <class T>
 std::string Through(json_object *v) {
     T f{};
     aprot::Store(f, v);
+    Out o(Out::Form::Text);
     if constexpr (std::is_same_v<T, bool>)
-        return f ? "true" : "false";
+        o.Bool(f);
     else if constexpr (std::is_floating_point_v<T>)
-        return Real(static_cast<double>(f));
+        o.Real(f);
+    else if constexpr (std::is_signed_v<T>)
+        o.Int(f);
     else
-        return std::to_string(static_cast<int64_t>(f));
+        o.UInt(f);
+    return o.str();
 }
 
 }  // namespace
@@ -123,7 +123,7 @@ std::string Arrives(const Member &m, json_object *v) {
             if (m.cut == Cut::FirstLine) s = s.substr(0, s.find('\n'));
             // ZtStrlcpy's cut: the first bytes - 1 bytes, on a byte
             if (m.bytes > 0 && s.size() > m.bytes - 1) s.resize(m.bytes - 1);
-            return Quoted(s.c_str());
+            return Quoted(s);
         }
         case Kind::List: return "";
     }
